@@ -1,0 +1,34 @@
+// The identifier table: every declared name with its kind, in one array for
+// all scopes. Scoping is done by the visible count that the parser passes:
+// entries 1 to the count are visible, the newest at the top.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum TIdentKind : std::uint8_t { ikConst = 0, ikVar = 1, ikProcedure = 2 };
+
+struct TIdentEntry {
+  std::string Name;  // at most 255 characters
+  TIdentKind Kind = ikConst;
+};
+
+// Index 0 is the search sentinel; declarations start at 1. The length is a
+// multiple of 16, and entries not yet written are zero.
+using TIdentList = std::vector<TIdentEntry>;
+extern TIdentList IdentList;
+
+inline constexpr std::size_t kIdentBlock = 16;
+
+// Empties the table for a new run.
+void InitIdentTable();
+
+// Stores the scanner's current Id with `kind` at index identCount + 1 and
+// raises identCount; passing 2147483647 is an integer-overflow failure.
+void AddIdent(TIdentKind kind, std::int32_t& identCount);
+
+// The highest index from `identCount` down to 1 whose entry is named `name`,
+// or 0 when there is none. `identCount` must not exceed the entries added.
+std::int32_t FindIdent(std::string_view name, std::int32_t identCount);
