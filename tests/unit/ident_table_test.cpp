@@ -1,0 +1,143 @@
+// The identifier table on its own: growth by blocks, the sentinel search from
+// the visible count down, and the overflow of the count.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ident_table.h"
+#include "platform.h"
+#include "scanner.h"
+
+namespace {
+
+class IdentTable : public ::testing::Test {
+ protected:
+  void SetUp() override { InitIdentTable(); }
+
+  // Declares `name` the way the parser does: the scanner's Id holds it.
+  void Declare(const std::string& name, TIdentKind kind) {
+    Id = name;
+    AddIdent(kind, count);
+  }
+
+  std::int32_t count = 0;
+};
+
+std::string NameOf(int i) { return "N" + std::to_string(i); }
+
+TEST_F(IdentTable, LookupBeforeAnyDeclarationMakesOneZeroBlock) {
+  EXPECT_EQ(FindIdent("X", 0), 0);
+  ASSERT_EQ(IdentList.size(), 16u);
+  for (std::size_t i = 1; i < IdentList.size(); ++i) {
+    EXPECT_EQ(IdentList[i].Name, "") << i;
+    EXPECT_EQ(IdentList[i].Kind, ikConst) << i;
+  }
+}
+
+TEST_F(IdentTable, GrowsByBlocksKeepingEveryEntry) {
+  const TIdentKind kinds[] = {ikConst, ikVar, ikProcedure};
+  for (int n = 1; n <= 40; ++n) {
+    Declare(NameOf(n), kinds[n % 3]);
+    ASSERT_EQ(count, n);
+    // The count is the last index, and the length the next multiple of 16.
+    ASSERT_EQ(IdentList.size(), (static_cast<std::size_t>(n) / 16 + 1) * 16)
+        << "after " << n << " declarations";
+    for (int i = 1; i <= n; ++i) {
+      ASSERT_EQ(FindIdent(NameOf(i), count), i) << "after " << n;
+      ASSERT_EQ(IdentList[i].Kind, kinds[i % 3]);
+    }
+    for (std::size_t i = n + 1; i < IdentList.size(); ++i) {
+      ASSERT_EQ(IdentList[i].Name, "") << i << " after " << n;
+      ASSERT_EQ(IdentList[i].Kind, ikConst) << i << " after " << n;
+    }
+  }
+}
+
+TEST_F(IdentTable, TheSixteenthDeclarationLengthensTo32) {
+  for (int n = 1; n <= 15; ++n) Declare(NameOf(n), ikVar);
+  EXPECT_EQ(IdentList.size(), 16u);
+  Declare(NameOf(16), ikProcedure);
+  EXPECT_EQ(IdentList.size(), 32u);
+  EXPECT_EQ(IdentList[16].Name, "N16");
+  EXPECT_EQ(IdentList[16].Kind, ikProcedure);
+  EXPECT_EQ(FindIdent("N1", count), 1);
+  EXPECT_EQ(FindIdent("N15", count), 15);
+}
+
+// Lookups in the table A, AB, ABC, A (again), then a 255-character name and
+// one that differs from it only in its last character.
+TEST_F(IdentTable, LookupsSearchOnlyTheVisibleEntriesNewestFirst) {
+  const std::string longName(255, 'L');
+  const std::string longOther = longName.substr(0, 254) + "M";
+  Declare("A", ikVar);       // 1
+  Declare("AB", ikConst);    // 2
+  Declare("ABC", ikVar);     // 3
+  Declare("A", ikConst);     // 4
+  Declare(longName, ikVar);  // 5
+
+  struct Lookup {
+    std::string name;
+    std::int32_t visible;
+    std::int32_t found;
+  };
+  const Lookup lookups[] = {
+      {"A", 5, 4},         // the newer of two equal names wins
+      {"A", 3, 1},         // ... unless it is above the visible count
+      {"A", 0, 0},         // a count of 0 finds nothing
+      {"ABC", 0, 0},
+      {"ABC", 2, 0},       // entries above the count are dead
+      {"AB", 5, 2},        // prefixes and extensions are other names
+      {"ABCD", 5, 0},
+      {"", 5, 0},          // the empty name of unused entries is not declared
+      {"a", 5, 0},         // names are compared exactly, case included
+      {longName, 5, 5},
+      {longOther, 5, 0},
+  };
+  for (const Lookup& l : lookups)
+    EXPECT_EQ(FindIdent(l.name, l.visible), l.found)
+        << "'" << l.name.substr(0, 8) << "' with count " << l.visible;
+}
+
+TEST_F(IdentTable, LookupChangesNoDeclaredEntry) {
+  Declare("X", ikVar);
+  Declare("Y", ikProcedure);
+  Declare("X", ikConst);
+  const std::vector<TIdentEntry> before(IdentList.begin() + 1, IdentList.end());
+  for (const char* name : {"X", "Y", "Z", ""})
+    for (std::int32_t visible = 0; visible <= count; ++visible)
+      FindIdent(name, visible);
+  ASSERT_EQ(IdentList.size(), before.size() + 1);
+  for (std::size_t i = 1; i < IdentList.size(); ++i) {
+    EXPECT_EQ(IdentList[i].Name, before[i - 1].Name) << i;
+    EXPECT_EQ(IdentList[i].Kind, before[i - 1].Kind) << i;
+  }
+}
+
+TEST_F(IdentTable, DeclarationAboveDeadEntriesOverwritesThem) {
+  Declare("A", ikVar);
+  std::int32_t inner = count;
+  Id = "B";
+  AddIdent(ikVar, inner);  // a local of a finished scope, at index 2
+  Declare("C", ikConst);   // the enclosing scope goes on from count 1
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(IdentList[2].Name, "C");
+  EXPECT_EQ(IdentList[2].Kind, ikConst);
+  EXPECT_EQ(FindIdent("B", count), 0);
+}
+
+TEST_F(IdentTable, CountAtItsLimitIsAnIntegerOverflow) {
+  count = std::numeric_limits<std::int32_t>::max();
+  Id = "X";
+  try {
+    AddIdent(ikVar, count);
+    FAIL() << "AddIdent raised no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.kind, FailureKind::IntegerOverflow);
+    EXPECT_EQ(f.message, "Integerüberlauf");
+  }
+}
+
+}  // namespace
