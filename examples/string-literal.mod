@@ -1,0 +1,5 @@
+MODULE Hello;
+
+BEGIN
+  WRITE "Hello"
+END Hello;
