@@ -1,0 +1,383 @@
+// Runs the built checker as a user does: a path argument or standard input as
+// the source, a terminal, a pipe or a file on each side, and compares every
+// byte of standard output and the exit status.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include "run_helper.h"
+
+namespace {
+
+using cli::In;
+using cli::Out;
+using cli::RunResult;
+using cli::RunSpec;
+
+const std::string kClean = "MODULE m; BEGIN END m;";
+const std::string kUnknown = "MODULE m; BEGIN x := 1 END m;";
+const std::string kDone = "Done, no syntax errors detected...\r\n";
+const std::string kUnknownLine = "1: Error 4: Unknown Identifier\r\n";
+
+// The address in a failure report's first line differs between builds; it is
+// checked for its form here and replaced by XXXXXXXX so that the rest of the
+// output can be compared byte for byte.
+std::string MaskAddress(const std::string& out) {
+  static const std::regex first(
+      "^(Exception [A-Za-z]+ in Modul parser bei )[0-9A-F]{8}\\.\n");
+  return std::regex_replace(out, first, "$1XXXXXXXX.\n",
+                            std::regex_constants::format_first_only);
+}
+
+std::string Report(const std::string& kind, const std::string& message) {
+  return "Exception " + kind + " in Modul parser bei XXXXXXXX.\n" + message + "\r\n";
+}
+std::string IoReport(const std::string& message) {
+  return Report("InputOutputFailure", message);
+}
+
+// ---- The table ------------------------------------------------------------
+
+// How the source reaches the checker.
+enum class Given {
+  Path,          // argument 1 names the file holding the source
+  StdinFile,     // no argument; standard input redirected from that file
+  StdinPipe,     // no argument; the source fed through a pipe
+  EmptyArgFile,  // argument 1 is ""; standard input redirected from the file
+  EmptyArgPipe,  // argument 1 is ""; the source fed through a pipe
+  Named,         // argument 1 is `name` inside the test's directory
+};
+
+struct Case {
+  std::string name;
+  std::string source;  // written to src.mod in the test's directory
+  Given given;
+  std::string arg;  // for Given::Named
+  std::optional<std::string> input;  // Path/Named: a pipe holding this, else /dev/null
+  std::string expected;               // after MaskAddress
+  int exitStatus;
+};
+
+std::string Digits(std::size_t n) { return std::string(n, '1'); }
+
+// A thousand-digit literal: its report is longer than 1024 characters and is
+// cut there, losing its closing period.
+std::string CutConversionReport() {
+  const std::string full = "Exception ConversionFailure in Modul parser bei XXXXXXXX.\n'" +
+                           Digits(1000) + "' ist kein gültiger Integerwert.";
+  return full.substr(0, 1024) + "\r\n";
+}
+
+std::vector<Case> Cases() {
+  return {
+      {"CleanPath", kClean, Given::Path, "", std::nullopt, kDone, 0},
+      {"CleanPathEnterPressed", kClean, Given::Path, "", "\n", kDone, 0},
+      {"CleanPathInputAtEnd", kClean, Given::Path, "", "", kDone, 0},
+      {"DiagnosticPath", kUnknown, Given::Path, "", std::nullopt, kUnknownLine, 0},
+      {"DiagnosticPathEnterPressed", kUnknown, Given::Path, "", "x\r\n", kUnknownLine, 0},
+      {"CleanStdinFile", kClean, Given::StdinFile, "", {}, kDone, 0},
+      {"DiagnosticStdinFile", kUnknown, Given::StdinFile, "", {}, kUnknownLine, 0},
+      {"CleanStdinPipe", kClean, Given::StdinPipe, "", {}, kDone, 0},
+      {"DiagnosticStdinPipe", kUnknown, Given::StdinPipe, "", {}, kUnknownLine, 0},
+      {"CleanEmptyArgFile", kClean, Given::EmptyArgFile, "", {}, kDone, 0},
+      {"DiagnosticEmptyArgPipe", kUnknown, Given::EmptyArgPipe, "", {}, kUnknownLine, 0},
+      {"MissingFile", kClean, Given::Named, "missing.mod", "\n",
+       IoReport("Datei nicht gefunden."), 1},
+      {"MissingDirectory", kClean, Given::Named, "nodir/src.mod", "\n",
+       IoReport("Ungültiger Dateiname."), 1},
+      {"FileAsDirectory", kClean, Given::Named, "src.mod/x.mod", "\n",
+       IoReport("Ungültiger Dateiname."), 1},
+      {"DirectoryAsPath", kClean, Given::Named, "dir", "\n",
+       IoReport("E/A-Fehler " + std::to_string(EISDIR) + "."), 1},
+      {"NumberTooLarge", "MODULE m; CONST c = 2147483648; BEGIN END m;", Given::Path, "",
+       std::nullopt,
+       Report("ConversionFailure", "'2147483648' ist kein gültiger Integerwert."), 1},
+      {"ReportCutAt1024", "MODULE m; CONST c = " + Digits(1000) + "; BEGIN END m;",
+       Given::StdinFile, "", {}, CutConversionReport(), 1},
+  };
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class CommandLine : public testing::TestWithParam<std::tuple<Case, Out>> {};
+
+TEST_P(CommandLine, Output) {
+  const auto& [c, out] = GetParam();
+  cli::TempDir dir;
+  const std::string src = dir / "src.mod";
+  ASSERT_TRUE(cli::WriteFile(src, c.source));
+  ASSERT_EQ(mkdir((dir / "dir").c_str(), 0755), 0);
+
+  RunSpec spec;
+  spec.argv = {PARSER_EXE};
+  const bool fromFile = c.given == Given::StdinFile || c.given == Given::EmptyArgFile;
+  const bool fromPipe = c.given == Given::StdinPipe || c.given == Given::EmptyArgPipe;
+  if (c.given == Given::Path) spec.argv.push_back(src);
+  if (c.given == Given::Named) spec.argv.push_back(dir / c.arg);
+  if (c.given == Given::EmptyArgFile || c.given == Given::EmptyArgPipe) spec.argv.push_back("");
+  if (fromFile) {
+    spec.in = In::File;
+    spec.stdinPath = src;
+  } else if (fromPipe) {
+    spec.in = In::Pipe;
+    spec.stdinBytes = c.source;
+  } else if (c.input) {
+    spec.in = In::Pipe;
+    spec.stdinBytes = *c.input;
+  }
+  spec.out = out;
+  spec.stdoutPath = dir / "out.txt";
+
+  const RunResult r = cli::Run(spec);
+  cli::ExpectExited(r);
+  EXPECT_EQ(MaskAddress(r.output), c.expected);
+  EXPECT_EQ(r.exitStatus, c.exitStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cli, CommandLine, testing::Combine(testing::ValuesIn(Cases()),
+                                       testing::Values(Out::Pipe, Out::File)),
+    [](const testing::TestParamInfo<CommandLine::ParamType>& info) {
+      return std::get<0>(info.param).name +
+             (std::get<1>(info.param) == Out::File ? "ToFile" : "ToPipe");
+    });
+
+// ---- One stream for the source and the wait -------------------------------
+
+// A shell runs the checker and then `cat` on the same standard input, so the
+// output shows, after "|", what the checker left unread.
+struct SharedCase {
+  std::string name;
+  bool sourceOnStdin;  // else the source is src.mod, given by path
+  std::string source;
+  std::string stdinBytes;  // when the source is given by path
+  bool stdinIsPipe;
+  std::string expected;
+};
+
+std::vector<SharedCase> SharedCases() {
+  const std::string warn1 = "1: Code after Module END is ignored!\r\n";
+  return {
+      // The scanner stops after the blank behind X; the wait takes "wait\n".
+      {"SourceThenLine", true, kClean + " x wait\ntail\n", "", false,
+       warn1 + kDone + "|tail\n"},
+      // The look-ahead carriage return is the scanner's; the line feed after
+      // it is all the wait takes.
+      {"SourceEndsAtCarriageReturn", true, kClean + " x\r\nrest\n", "", false,
+       "2: Code after Module END is ignored!\r\n" + kDone + "|rest\n"},
+      {"SourceToEnd", true, kClean, "", false, kDone + "|"},
+      {"PathWaitTakesOneLine", false, kClean, "one\ntwo\n", false, kDone + "|two\n"},
+      {"PathWaitTakesCarriageReturnLineFeed", false, kClean, "one\r\ntwo\n", false,
+       kDone + "|two\n"},
+      {"PathWaitOnPipeTakesOneLine", false, kClean, "one\ntwo\n", true, kDone + "|two\n"},
+      {"DiagnosticWaitTakesOneLine", false, kUnknown, "one\ntwo\n", false,
+       kUnknownLine + "|two\n"},
+      {"NoWaitAfterReport", false, "MODULE m; CONST c = 99999999999; BEGIN END m;",
+       "one\ntwo\n", false,
+       Report("ConversionFailure", "'99999999999' ist kein gültiger Integerwert.") +
+           "|one\ntwo\n"},
+  };
+}
+
+void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.name; }
+
+class SharedStdin : public testing::TestWithParam<SharedCase> {};
+
+TEST_P(SharedStdin, LeavesTheRestUnread) {
+  const SharedCase& c = GetParam();
+  cli::TempDir dir;
+  const std::string src = dir / "src.mod";
+  const std::string in = dir / "stdin.txt";
+  ASSERT_TRUE(cli::WriteFile(src, c.source));
+  ASSERT_TRUE(cli::WriteFile(in, c.stdinBytes));
+
+  RunSpec spec;
+  spec.argv = {"/bin/sh", "-c", "\"$0\" \"$@\"; printf '|'; cat", PARSER_EXE};
+  if (c.sourceOnStdin) {
+    spec.in = In::File;
+    spec.stdinPath = src;
+  } else {
+    spec.argv.push_back(src);
+    spec.in = c.stdinIsPipe ? In::Pipe : In::File;
+    spec.stdinPath = in;
+    spec.stdinBytes = c.stdinBytes;
+  }
+  const RunResult r = cli::Run(spec);
+  cli::ExpectExited(r);
+  EXPECT_EQ(MaskAddress(r.output), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(cli, SharedStdin, testing::ValuesIn(SharedCases()),
+                         [](const testing::TestParamInfo<SharedCase>& info) {
+                           return info.param.name;
+                         });
+
+// ---- The wait for Enter on a pipe that stays open -------------------------
+
+class WaitForEnter : public testing::TestWithParam<std::string> {};
+
+TEST_P(WaitForEnter, BlocksUntilOneLineArrives) {
+  cli::TempDir dir;
+  const std::string src = dir / "src.mod";
+  ASSERT_TRUE(cli::WriteFile(src, kClean));
+  RunSpec spec;
+  spec.argv = {PARSER_EXE, src};
+  spec.in = In::OpenPipe;
+  cli::Child child = cli::Spawn(spec);
+  ASSERT_GT(child.pid, 0);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  int status = 0;
+  EXPECT_EQ(waitpid(child.pid, &status, WNOHANG), 0)
+      << "ended without waiting for Enter";
+
+  // One line and no end of input: the wait must be over with the line alone.
+  const std::string line = GetParam();
+  ASSERT_EQ(write(child.stdinWrite, line.data(), line.size()),
+            static_cast<ssize_t>(line.size()));
+  const RunResult r = cli::Finish(child, "", /*closeInput=*/false);
+  cli::ExpectExited(r);
+  EXPECT_EQ(r.output, kDone);
+  EXPECT_EQ(r.exitStatus, 0);
+}
+
+std::string LineName(const testing::TestParamInfo<std::string>& info) {
+  static const char* const kNames[] = {"LineFeed", "CarriageReturn",
+                                       "TextCarriageReturnLineFeed"};
+  return kNames[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(cli, WaitForEnter,
+                         testing::Values("\n", "\r", "some text\r\n"), LineName);
+
+// ---- Paths ----------------------------------------------------------------
+
+// A path far beyond 259 characters, whose first 259 characters name another
+// existing file holding an erroneous source: only the whole path gives the
+// clean result.
+TEST(cli, LongPathIsUsedWhole) {
+  cli::TempDir dir;
+  std::string path = dir.path();
+  while (path.size() < 200) {
+    path += "/" + std::string(40, 'd');
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  }
+  path += "/";
+  const std::string shortPath = path + std::string(259 - path.size(), 'f');
+  const std::string longPath = shortPath + std::string(150, 'f');
+  ASSERT_EQ(shortPath.size(), 259u);
+  ASSERT_TRUE(cli::WriteFile(shortPath, kUnknown));
+  ASSERT_TRUE(cli::WriteFile(longPath, kClean));
+
+  const RunResult r = cli::Run(cli::Args({PARSER_EXE, longPath}));
+  cli::ExpectExited(r);
+  EXPECT_EQ(r.output, kDone);
+  EXPECT_EQ(r.exitStatus, 0);
+}
+
+TEST(cli, TooManyOpenFiles) {
+  cli::TempDir dir;
+  const std::string src = dir / "src.mod";
+  ASSERT_TRUE(cli::WriteFile(src, kClean));
+  // Standard input, output and error use up the three descriptors allowed.
+  RunSpec spec = cli::Args({PARSER_EXE, src});
+  spec.maxOpenFiles = 3;
+  const RunResult r = cli::Run(spec);
+  cli::ExpectExited(r);
+  EXPECT_EQ(MaskAddress(r.output), IoReport("Zu viele geöffnete Dateien."));
+  EXPECT_EQ(r.exitStatus, 1);
+}
+
+// Root reads every file, so the refused access needs an unprivileged user:
+// setpriv drops to nobody for the run. The program is copied beside the
+// source, as the build tree may lie where nobody cannot reach.
+TEST(cli, RefusedAccess) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to change to an unprivileged user";
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  cli::TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string program = dir / "parser";
+  ASSERT_TRUE(cli::WriteFile(program, cli::ReadFile(PARSER_EXE)));
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const std::string src = dir / "locked.mod";
+  ASSERT_TRUE(cli::WriteFile(src, kClean));
+  ASSERT_EQ(chmod(src.c_str(), 0), 0);
+
+  const RunResult r = cli::Run(cli::Args({"/usr/bin/setpriv", "--reuid=65534",
+                                          "--regid=65534", "--clear-groups", program, src}));
+  cli::ExpectExited(r);
+  EXPECT_EQ(MaskAddress(r.output), IoReport("Dateizugriff verweigert."));
+  EXPECT_EQ(r.exitStatus, 1);
+}
+
+// ---- A terminal as the source ---------------------------------------------
+
+TEST(cli, TerminalCannotBeTheSource) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+
+  // A line is typed ahead: reading it as source would give a diagnostic.
+  ASSERT_EQ(write(master, "x\n", 2), 2);
+  RunSpec spec = cli::Args({PARSER_EXE});
+  spec.in = In::Fd;
+  spec.stdinFd = slave;
+  const RunResult r = cli::Run(spec);
+  close(slave);
+  close(master);
+  cli::ExpectExited(r);
+  EXPECT_TRUE(std::regex_match(
+      r.output, std::regex("Exception InputOutputFailure in Modul parser bei "
+                           "[0-9A-F]{8}\\.\nE/A-Fehler [0-9]+\\.\r\n")))
+      << r.output;
+  EXPECT_EQ(r.exitStatus, 1);
+}
+
+// ---- Standard output that cannot be written -------------------------------
+
+struct BrokenOutCase {
+  std::string name;
+  std::string arg;  // "" for the clean source in the test's directory
+  Out out;
+};
+
+void PrintTo(const BrokenOutCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenOutput : public testing::TestWithParam<BrokenOutCase> {};
+
+// Whatever the run had to say, it cannot be said: the run ends with exit
+// status 1 and without a signal.
+TEST_P(BrokenOutput, EndsWithStatusOne) {
+  const BrokenOutCase& c = GetParam();
+  cli::TempDir dir;
+  ASSERT_TRUE(cli::WriteFile(dir / "clean.mod", kClean));
+  ASSERT_TRUE(cli::WriteFile(dir / "unknown.mod", kUnknown));
+  RunSpec spec = cli::Args({PARSER_EXE, dir / c.arg});
+  spec.out = c.out;
+  const RunResult r = cli::Run(spec);
+  cli::ExpectExited(r);
+  EXPECT_EQ(r.exitStatus, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cli, BrokenOutput,
+    testing::Values(BrokenOutCase{"CleanClosed", "clean.mod", Out::Closed},
+                    BrokenOutCase{"DiagnosticClosed", "unknown.mod", Out::Closed},
+                    BrokenOutCase{"ReportClosed", "missing.mod", Out::Closed},
+                    BrokenOutCase{"CleanReaderGone", "clean.mod", Out::ClosedPipe},
+                    BrokenOutCase{"DiagnosticReaderGone", "unknown.mod", Out::ClosedPipe},
+                    BrokenOutCase{"ReportReaderGone", "missing.mod", Out::ClosedPipe}),
+    [](const testing::TestParamInfo<BrokenOutCase>& info) { return info.param.name; });
+
+}  // namespace
