@@ -7,7 +7,20 @@
 
 // The deepest nesting of procedures, statements and expressions that is
 // checked; deeper nesting ends the run with a stack-overflow failure.
+// AddressSanitizer cleans the stack on a throw only while less than 64 MiB
+// of it is in use, and reports false errors otherwise; its frames take up to
+// 480 bytes a level (nested procedures), so its builds stop earlier.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::int32_t kMaxNesting = 120000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr std::int32_t kMaxNesting = 120000;
+#else
 inline constexpr std::int32_t kMaxNesting = 250000;
+#endif
+#else
+inline constexpr std::int32_t kMaxNesting = 250000;
+#endif
 
 void InitParser();
 
