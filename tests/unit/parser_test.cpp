@@ -5,6 +5,7 @@
 // that ends its line is reported on the next one).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ struct Case {
   std::string_view source;
   std::string_view expected;
 };
+
+// Failures and test listings name the case instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 #define OK "Done, no syntax errors detected...\r\n"
 
