@@ -12,6 +12,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <termios.h>
 
 #include "run_helper.h"
 
@@ -296,46 +297,73 @@ TEST(cli, TooManyOpenFiles) {
   EXPECT_EQ(r.exitStatus, 1);
 }
 
-// Root reads every file, so the refused access needs an unprivileged user:
-// setpriv drops to nobody for the run. The program is copied beside the
-// source, as the build tree may lie where nobody cannot reach.
-TEST(cli, RefusedAccess) {
+// Root reads every file, so access rights need an unprivileged user: setpriv
+// drops to nobody for each run. The program is copied beside the sources, as
+// the build tree may lie where nobody cannot reach.
+TEST(cli, AccessRightsOfAnUnprivilegedUser) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to change to an unprivileged user";
-  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "/usr/bin/setpriv is not installed";
   cli::TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   const std::string program = dir / "parser";
   ASSERT_TRUE(cli::WriteFile(program, cli::ReadFile(PARSER_EXE)));
   ASSERT_EQ(chmod(program.c_str(), 0755), 0);
-  const std::string src = dir / "locked.mod";
-  ASSERT_TRUE(cli::WriteFile(src, kClean));
-  ASSERT_EQ(chmod(src.c_str(), 0), 0);
+  ASSERT_EQ(mkdir((dir / "closed").c_str(), 0700), 0);
 
-  const RunResult r = cli::Run(cli::Args({"/usr/bin/setpriv", "--reuid=65534",
-                                          "--regid=65534", "--clear-groups", program, src}));
-  cli::ExpectExited(r);
-  EXPECT_EQ(MaskAddress(r.output), IoReport("Dateizugriff verweigert."));
-  EXPECT_EQ(r.exitStatus, 1);
+  struct Access {
+    std::string file;
+    mode_t mode;
+    std::string expected;
+    int exitStatus;
+  };
+  const Access cases[] = {
+      {"locked.mod", 0, IoReport("Dateizugriff verweigert."), 1},
+      {"closed/src.mod", 0644, IoReport("Dateizugriff verweigert."), 1},
+      {"readonly.mod", 0444, kDone, 0},  // read-only is all a check needs
+  };
+  for (const Access& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string src = dir / c.file;
+    ASSERT_TRUE(cli::WriteFile(src, kClean));
+    ASSERT_EQ(chmod(src.c_str(), c.mode), 0);
+    const RunResult r = cli::Run(cli::Args(
+        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program, src}));
+    cli::ExpectExited(r);
+    EXPECT_EQ(MaskAddress(r.output), c.expected);
+    EXPECT_EQ(r.exitStatus, c.exitStatus);
+  }
 }
 
-// ---- A terminal as the source ---------------------------------------------
+// ---- Terminals ------------------------------------------------------------
+
+// A pseudo-terminal; `slave` is -1 if none could be made.
+struct Pty {
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int slave = -1;
+  Pty() {
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+      slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  ~Pty() {
+    CloseSlave();
+    if (master >= 0) close(master);
+  }
+  void CloseSlave() {
+    if (slave >= 0) close(slave);
+    slave = -1;
+  }
+};
 
 TEST(cli, TerminalCannotBeTheSource) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0) GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(slave, 0);
+  Pty pty;
+  if (pty.slave < 0) GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
 
   // A line is typed ahead: reading it as source would give a diagnostic.
-  ASSERT_EQ(write(master, "x\n", 2), 2);
+  ASSERT_EQ(write(pty.master, "x\n", 2), 2);
   RunSpec spec = cli::Args({PARSER_EXE});
   spec.in = In::Fd;
-  spec.stdinFd = slave;
+  spec.stdinFd = pty.slave;
   const RunResult r = cli::Run(spec);
-  close(slave);
-  close(master);
   cli::ExpectExited(r);
   EXPECT_TRUE(std::regex_match(
       r.output, std::regex("Exception InputOutputFailure in Modul parser bei "
@@ -344,11 +372,49 @@ TEST(cli, TerminalCannotBeTheSource) {
   EXPECT_EQ(r.exitStatus, 1);
 }
 
+// On a terminal each line is shown at once: the user reads the result before
+// the checker waits for Enter.
+TEST(cli, TerminalSeesTheLineBeforeTheWait) {
+  Pty pty;
+  if (pty.slave < 0) GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(pty.slave, &raw), 0);
+  cfmakeraw(&raw);  // the bytes as written, without "\n" becoming "\r\n"
+  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &raw), 0);
+
+  cli::TempDir dir;
+  ASSERT_TRUE(cli::WriteFile(dir / "src.mod", kUnknown));
+  RunSpec spec = cli::Args({PARSER_EXE, dir / "src.mod"});
+  spec.in = In::OpenPipe;
+  spec.out = Out::Fd;
+  spec.stdoutFd = pty.slave;
+  cli::Child child = cli::Spawn(spec);
+  ASSERT_GT(child.pid, 0);
+  pty.CloseSlave();  // the child holds it now
+
+  std::string shown;
+  pollfd p{pty.master, POLLIN, 0};
+  while (shown.size() < kUnknownLine.size() && poll(&p, 1, 5000) == 1) {
+    char buf[256];
+    const ssize_t n = read(pty.master, buf, sizeof buf);
+    if (n <= 0) break;
+    shown.append(buf, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << "ended without waiting for Enter";
+  EXPECT_EQ(shown, kUnknownLine);
+
+  ASSERT_EQ(write(child.stdinWrite, "\n", 1), 1);
+  const RunResult r = cli::Finish(child, "", /*closeInput=*/false);
+  cli::ExpectExited(r);
+  EXPECT_EQ(r.exitStatus, 0);
+}
+
 // ---- Standard output that cannot be written -------------------------------
 
 struct BrokenOutCase {
   std::string name;
-  std::string arg;  // "" for the clean source in the test's directory
+  std::string arg;  // a file in the test's directory (missing.mod is absent)
   Out out;
 };
 

@@ -39,11 +39,12 @@ enum class Out {
   File,        // the file `stdoutPath`, created or truncated
   Closed,      // descriptor 1 closed before exec
   ClosedPipe,  // a pipe whose reading end is closed before the child runs
+  Fd,          // the descriptor `stdoutFd` of the caller (a pty, for instance)
 };
 
 inline void PrintTo(Out out, std::ostream* os) {
-  static const char* const kNames[] = {"stdout a pipe", "stdout a file",
-                                       "stdout closed", "stdout a pipe nobody reads"};
+  static const char* const kNames[] = {"stdout a pipe", "stdout a file", "stdout closed",
+                                       "stdout a pipe nobody reads", "stdout a descriptor"};
   *os << kNames[static_cast<int>(out)];
 }
 
@@ -55,6 +56,7 @@ struct RunSpec {
   int stdinFd = -1;
   Out out = Out::Pipe;
   std::string stdoutPath;
+  int stdoutFd = -1;
   std::optional<rlim_t> maxOpenFiles;  // RLIMIT_NOFILE in the child
 };
 
@@ -162,6 +164,7 @@ inline Child Spawn(const RunSpec& spec) {
         if (outFd < 0) ChildFail("standard output");
         break;
       case Out::Closed: break;
+      case Out::Fd: outFd = dup(spec.stdoutFd); break;
     }
     PlaceFd(inFd, 0);
     PlaceFd(outFd, 1);
