@@ -13,20 +13,25 @@
 
 namespace {
 
+// Sets the scanner's Id as an identifier token would. (Assigning a literal
+// to the global string where GCC 12 can see both draws a false -Wrestrict
+// warning, hence the call that is never inlined.)
+[[gnu::noinline]] void SetId(std::string_view name) { Id.assign(name); }
+
 class IdentTable : public ::testing::Test {
  protected:
   void SetUp() override { InitIdentTable(); }
 
   // Declares `name` the way the parser does: the scanner's Id holds it.
   void Declare(const std::string& name, TIdentKind kind) {
-    Id = name;
+    SetId(name);
     AddIdent(kind, count);
   }
 
   std::int32_t count = 0;
 };
 
-std::string NameOf(int i) { return "N" + std::to_string(i); }
+std::string NameOf(int i) { return std::string(1, 'N').append(std::to_string(i)); }
 
 TEST_F(IdentTable, LookupBeforeAnyDeclarationMakesOneZeroBlock) {
   EXPECT_EQ(FindIdent("X", 0), 0);
@@ -119,7 +124,7 @@ TEST_F(IdentTable, LookupChangesNoDeclaredEntry) {
 TEST_F(IdentTable, DeclarationAboveDeadEntriesOverwritesThem) {
   Declare("A", ikVar);
   std::int32_t inner = count;
-  Id = "B";
+  SetId("B");
   AddIdent(ikVar, inner);  // a local of a finished scope, at index 2
   Declare("C", ikConst);   // the enclosing scope goes on from count 1
   EXPECT_EQ(count, 2);
@@ -130,7 +135,7 @@ TEST_F(IdentTable, DeclarationAboveDeadEntriesOverwritesThem) {
 
 TEST_F(IdentTable, CountAtItsLimitIsAnIntegerOverflow) {
   count = std::numeric_limits<std::int32_t>::max();
-  Id = "X";
+  SetId("X");
   try {
     AddIdent(ikVar, count);
     FAIL() << "AddIdent raised no failure";
