@@ -1,0 +1,1 @@
+MODULE m; VAR a; BEGIN a := ((((a)))) + ( END m;

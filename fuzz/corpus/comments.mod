@@ -1,0 +1,1 @@
+MODULE m; (* open comment (* not nested **) BEGIN WRITE 1 END m; (* runs to the end

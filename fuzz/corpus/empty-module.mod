@@ -1,0 +1,3 @@
+MODULE m;
+BEGIN
+END m;

@@ -1,0 +1,1 @@
+module M; var x; begin x := $ffffffff end m; WRITE

@@ -1,0 +1,1 @@
+MODULE m; BEGIN a ? END m;

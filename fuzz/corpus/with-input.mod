@@ -1,0 +1,2 @@
+MODULE m; BEGIN END m;ÿline one
+line two

@@ -1,0 +1,108 @@
+// Fuzz target: runs the whole check on arbitrary bytes and tests the shape
+// of what it wrote, besides the sanitizers' watch for crashes and leaks.
+//
+// An input is checked as a source with empty standard input; if it holds a
+// byte 0xFF, the bytes before the first one are also checked as the source
+// with the bytes after it as standard input, for the wait for Enter.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "driver.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const CheckOutcome& r) {
+  std::fprintf(stderr, "fuzz: %s (exit status %d), output:\n%.*s\n", what,
+               r.exitStatus, static_cast<int>(r.output.size()),
+               r.output.data());
+  std::abort();
+}
+
+bool IsLineNumber(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// "<line>: <text>" with `text` starting with `prefix`.
+bool IsDiagnostic(std::string_view line, std::string_view prefix) {
+  const std::size_t colon = line.find(": ");
+  return colon != std::string_view::npos &&
+         IsLineNumber(line.substr(0, colon)) &&
+         line.substr(colon + 2).starts_with(prefix);
+}
+
+bool IsWarning(std::string_view line) {
+  return IsDiagnostic(line, "Warning: Module ID <> End ID") ||
+         IsDiagnostic(line, "Code after Module END is ignored!");
+}
+
+// Exit status 0: warnings, then the success line or one "Error" line; every
+// line ends in a carriage return and a line feed.
+void CheckOrderlyEnd(const CheckOutcome& r) {
+  std::string_view rest = r.output;
+  if (rest.empty()) Fail("no output", r);
+  while (!rest.empty()) {
+    const std::size_t eol = rest.find("\r\n");
+    if (eol == std::string_view::npos) Fail("line without CR LF", r);
+    const std::string_view line = rest.substr(0, eol);
+    if (line.find('\n') != std::string_view::npos) Fail("stray line feed", r);
+    rest.remove_prefix(eol + 2);
+    const bool last = rest.empty();
+    if (last && line != kSuccessLine && !IsDiagnostic(line, "Error "))
+      Fail("last line is neither success nor error", r);
+    if (!last && !IsWarning(line)) Fail("unexpected line before the end", r);
+  }
+}
+
+std::size_t Utf8Length(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// Exit status 1: warnings written before the failure, then the two-line
+// failure report, whose message ends in a period unless the report was cut
+// at 1024 characters.
+void CheckFailureReport(const CheckOutcome& r) {
+  std::string_view out = r.output;
+  while (!out.starts_with("Exception ")) {
+    const std::size_t eol = out.find("\r\n");
+    if (eol == std::string_view::npos || !IsWarning(out.substr(0, eol)))
+      Fail("failure report after a line that is no warning", r);
+    out.remove_prefix(eol + 2);
+  }
+  const std::size_t lf = out.find('\n');
+  if (lf == std::string_view::npos ||
+      out[lf - 1] == '\r' || !out.ends_with("\r\n") ||
+      out.find('\n', lf + 1) != out.size() - 1)
+    Fail("malformed failure report", r);
+  if (!out.ends_with(".\r\n") && Utf8Length(out) != 1024 + 2)
+    Fail("failure report without its period", r);
+}
+
+void CheckOne(std::string_view source, std::string_view input) {
+  const CheckOutcome r = CheckSource(source, input);
+  if (r.exitStatus == 0)
+    CheckOrderlyEnd(r);
+  else if (r.exitStatus == 1)
+    CheckFailureReport(r);
+  else
+    Fail("exit status neither 0 nor 1", r);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  CheckOne(bytes, {});
+  const std::size_t split = bytes.find('\xFF');
+  if (split != std::string_view::npos)
+    CheckOne(bytes.substr(0, split), bytes.substr(split + 1));
+  return 0;
+}

@@ -1,0 +1,1 @@
+MODULE a; BEGIN END a; 7ÿ
