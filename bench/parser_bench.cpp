@@ -1,0 +1,312 @@
+// The checker's benchmark. Runs the built `parser` program as a child on
+// generated programs and prints, side by side in one run:
+//   - per profile, on one file: the checker's throughput, that of a plain
+//     one-pass read that classifies every byte through a 256-entry table and
+//     counts line ends (same block size), their ratio, and the checker's peak
+//     memory (ru_maxrss of the child, from wait4);
+//   - the cost of the linear name lookup per table entry compared;
+//   - peak memory on a small and on a very large file of the same profile;
+//   - start-up: median time of `parser` on a one-line file against /bin/true.
+//
+// Usage: parser_bench [--mb N] [--big-mb N] [--runs N] [--dir DIR]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "generator.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t kBlock = 64 * 1024;  // the checker's own read size
+constexpr std::uint64_t kSeed = 20240501;
+
+struct Options {
+  std::uint64_t mb = 100;
+  std::uint64_t bigMb = 1024;
+  int runs = 3;
+  std::string dir = "/tmp";
+};
+
+double Now() {
+  return std::chrono::duration<double>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+struct ChildResult {
+  double seconds;
+  long maxRssKb;
+  int status;
+  std::string output;
+};
+
+// Runs `argv` with standard input from /dev/null and standard output to a
+// scratch file; returns its wall time, peak memory and output.
+ChildResult RunChild(const std::vector<std::string>& args,
+                     const std::string& outPath) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const double start = Now();
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::perror(argv[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  const double seconds = Now() - start;
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(outPath, std::ios::binary);
+  std::string output((std::istreambuf_iterator<char>(in)), {});
+  return {seconds, usage.ru_maxrss, status, output};
+}
+
+// Runs `args` through the static helper, which forks from its own small
+// image, so that the peak memory is the child's alone.
+ChildResult Measure(const std::vector<std::string>& args, const Options& o) {
+  std::vector<std::string> all = {RUN_CHILD_EXE, o.dir + "/parser-bench.out"};
+  all.insert(all.end(), args.begin(), args.end());
+  const ChildResult helper = RunChild(all, o.dir + "/parser-bench.res");
+  ChildResult r{0, 0, -1, {}};
+  if (helper.status != 0 ||
+      std::sscanf(helper.output.c_str(), "%lf %ld %d", &r.seconds, &r.maxRssKb,
+                  &r.status) != 3) {
+    std::fprintf(stderr, "could not measure %s\n", args[0].c_str());
+    std::exit(1);
+  }
+  std::ifstream in(o.dir + "/parser-bench.out", std::ios::binary);
+  r.output.assign(std::istreambuf_iterator<char>(in), {});
+  return r;
+}
+
+// The checker on `path`, best of `runs`; stops the benchmark if the checker
+// does not find the program clean, since the figures would then mean nothing.
+ChildResult RunChecker(const std::string& path, const Options& o) {
+  ChildResult best{1e30, 0, 0, {}};
+  for (int i = 0; i < o.runs; ++i) {
+    ChildResult r = Measure({PARSER_EXE, path}, o);
+    if (r.status != 0 || r.output != "Done, no syntax errors detected...\r\n") {
+      std::fprintf(stderr, "checker did not pass %s: %s\n", path.c_str(),
+                   r.output.c_str());
+      std::exit(1);
+    }
+    best.maxRssKb = std::max(best.maxRssKb, r.maxRssKb);
+    best.seconds = std::min(best.seconds, r.seconds);
+  }
+  return best;
+}
+
+// The limit for a one-pass checker: read the file in blocks of the
+// checker's size and look every byte up in a 256-entry class table, counting
+// line ends. Returns the best time of `runs`.
+double OnePassRead(const std::string& path, int runs, std::uint64_t& lines) {
+  // Reached through a volatile pointer, so that the compiler cannot fold the
+  // lookups into comparisons: every byte really goes through the table.
+  static std::array<std::uint8_t, 256> table;
+  for (int b = 0; b < 256; ++b)
+    table[b] = static_cast<std::uint8_t>((b == '\r') | ((b > ' ') << 1));
+  const std::uint8_t* volatile opaque = table.data();
+  const std::uint8_t* const kClass = opaque;
+  std::vector<unsigned char> block(kBlock);
+  double best = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    const double start = Now();
+    const int fd = open(path.c_str(), O_RDONLY);
+    std::uint64_t count = 0, visible = 0;
+    ssize_t n;
+    while ((n = read(fd, block.data(), kBlock)) > 0) {
+      for (ssize_t j = 0; j < n; ++j) {
+        const std::uint8_t c = kClass[block[j]];
+        count += c & 1;
+        visible += c >> 1;
+      }
+    }
+    close(fd);
+    best = std::min(best, Now() - start);
+    lines = count;
+    if (visible == 0) std::printf("(no visible byte)\n");
+  }
+  return best;
+}
+
+std::string Generate(Profile profile, std::string_view name, std::uint64_t bytes,
+                     const Options& o) {
+  const std::string path =
+      o.dir + "/parser-bench-" + std::string(name) + ".mod";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  GenerateProgram(profile, bytes, kSeed, f);
+  std::fclose(f);
+  return path;
+}
+
+std::uint64_t FileSize(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  return static_cast<std::uint64_t>(in.tellg());
+}
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+void PrintMachine() {
+  std::ifstream cpu("/proc/cpuinfo");
+  std::string line, model = "unknown";
+  while (std::getline(cpu, line))
+    if (line.rfind("model name", 0) == 0) {
+      model = line.substr(line.find(':') + 2);
+      break;
+    }
+  std::printf("machine: %s, %ld cores online (hardware_concurrency %u)\n",
+              model.c_str(), sysconf(_SC_NPROCESSORS_ONLN),
+              std::thread::hardware_concurrency());
+  std::printf("checker: %s, run as a child process on each file\n"
+              "(times: best of the runs; peak memory: ru_maxrss from wait4)\n\n",
+              PARSER_EXE);
+}
+
+void Throughput(const Options& o) {
+  struct Target {
+    Profile profile;
+    double maxRatio;  // 0: no throughput target
+  };
+  static constexpr Target kTargets[] = {
+      {Profile::Typical, 4},  {Profile::LongComments, 2}, {Profile::LongNames, 3},
+      {Profile::DeepNesting, 5}, {Profile::ManyNames, 0},
+  };
+  std::printf("%-11s %8s %10s %12s %12s %7s %7s %10s %8s\n", "profile", "MB", "lines",
+              "check MB/s", "1-pass MB/s", "ratio", "target", "peak KB",
+              "verdict");
+  for (const Target& t : kTargets) {
+    std::string_view name;
+    for (const ProfileInfo& p : kProfiles)
+      if (p.profile == t.profile) name = p.name;
+    const std::string path = Generate(t.profile, name, o.mb << 20, o);
+    const double mb = static_cast<double>(FileSize(path)) / (1 << 20);
+    std::uint64_t lines = 0;
+    const double read = OnePassRead(path, o.runs, lines);
+    const ChildResult check = RunChecker(path, o);
+    std::remove(path.c_str());
+    const double ratio = check.seconds / read;
+    const bool memoryMet = check.maxRssKb <= 4096;
+    const bool speedMet = t.maxRatio == 0 || ratio <= t.maxRatio;
+    char target[16] = "-";
+    if (t.maxRatio > 0) std::snprintf(target, sizeof target, "%.0fx", t.maxRatio);
+    std::printf("%-11.*s %8.1f %10llu %12.1f %12.1f %6.2fx %7s %10ld %8s\n",
+                static_cast<int>(name.size()), name.data(), mb,
+                static_cast<unsigned long long>(lines), mb / check.seconds,
+                mb / read, ratio, target, check.maxRssKb,
+                Verdict(speedMet && memoryMet));
+    std::fflush(stdout);
+  }
+  std::printf("(targets: ratio as shown, peak memory at most 4096 KB)\n\n");
+}
+
+void Lookup(const Options& o) {
+  constexpr int kDeclarations = 20000, kUses = 200000;
+  std::uint64_t comparisons = 0, none = 0;
+  const std::string withNames = o.dir + "/parser-bench-lookup.mod";
+  const std::string withNumbers = o.dir + "/parser-bench-lookup0.mod";
+  std::ofstream(withNames, std::ios::binary)
+      << LookupProgram(kDeclarations, kUses, kSeed, true, comparisons);
+  std::ofstream(withNumbers, std::ios::binary)
+      << LookupProgram(kDeclarations, kUses, kSeed, false, none);
+  const double tNames = RunChecker(withNames, o).seconds;
+  const double tNumbers = RunChecker(withNumbers, o).seconds;
+  std::remove(withNames.c_str());
+  std::remove(withNumbers.c_str());
+  const double ns = (tNames - tNumbers) * 1e9 / static_cast<double>(comparisons);
+  std::printf("lookup: %d declarations, %d uses in all, %llu entries compared\n",
+              kDeclarations, kUses, static_cast<unsigned long long>(comparisons));
+  std::printf("lookup: %.3f s with the uses, %.3f s with numbers in their place\n",
+              tNames, tNumbers);
+  std::printf("lookup: %.3f ns per name compared (target at most 1): %s\n\n", ns,
+              Verdict(ns <= 1.0));
+}
+
+void MemoryBySize(const Options& o) {
+  long peak[2];
+  const std::uint64_t sizes[2] = {10, o.bigMb};
+  for (int i = 0; i < 2; ++i) {
+    const std::string path = Generate(Profile::Typical, "size", sizes[i] << 20, o);
+    Options once = o;
+    once.runs = 1;
+    const ChildResult r = RunChecker(path, once);
+    std::remove(path.c_str());
+    peak[i] = r.maxRssKb;
+    std::printf("memory: typical, %5llu MB: peak %ld KB, %.1f MB/s\n",
+                static_cast<unsigned long long>(sizes[i]), r.maxRssKb,
+                static_cast<double>(sizes[i]) / r.seconds);
+  }
+  std::printf("memory: the same for both sizes and at most 4096 KB: %s\n\n",
+              Verdict(peak[1] <= peak[0] + 64 && peak[1] <= 4096));
+}
+
+void Startup(const Options& o) {
+  constexpr int kRuns = 400;
+  const std::string source = o.dir + "/parser-bench-oneline.mod";
+  std::ofstream(source, std::ios::binary) << "MODULE m; BEGIN END m;\r\n";
+  const std::string out = o.dir + "/parser-bench.out";
+  std::vector<double> parser, truth;
+  for (int i = 0; i < kRuns; ++i) {  // alternating, so both see the same machine
+    parser.push_back(RunChild({PARSER_EXE, source}, out).seconds);
+    truth.push_back(RunChild({"/bin/true"}, out).seconds);
+  }
+  std::remove(source.c_str());
+  std::remove(out.c_str());
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  const double p = median(parser), t = median(truth);
+  std::printf("startup: median of %d runs: parser %.1f us, /bin/true %.1f us, "
+              "ratio %.2fx (target at most 1.2x): %s\n",
+              kRuns, p * 1e6, t * 1e6, p / t, Verdict(p / t <= 1.2));
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--mb") o.mb = std::strtoull(argv[i + 1], nullptr, 10);
+    else if (flag == "--big-mb") o.bigMb = std::strtoull(argv[i + 1], nullptr, 10);
+    else if (flag == "--runs") o.runs = std::atoi(argv[i + 1]);
+    else if (flag == "--dir") o.dir = argv[i + 1];
+  }
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = Parse(argc, argv);
+  PrintMachine();
+  Throughput(o);
+  Lookup(o);
+  MemoryBySize(o);
+  Startup(o);
+}
