@@ -14,7 +14,7 @@ namespace {
 
 // The stack on which a run is checked. The parser's nesting guard stops long
 // before a source can use it all, also in builds with large frames.
-constexpr std::size_t kRunStack = std::size_t{1} << 30;
+constexpr std::size_t kRunStack = std::size_t{256} << 20;
 
 constexpr std::size_t kReportLimit = 1024;  // characters of a failure report
 
@@ -83,7 +83,8 @@ int RunChecked(const RunStreams& streams, std::string_view module) {
     InitIdentTable();
     InitParser();
   } catch (const std::bad_alloc&) {
-    return 1;
+    ReportOutOfMemory(reinterpret_cast<const void*>(&RunChecked));
+    return ExitStatus;
   }
   if (!RunOnOwnStack(Run, kRunStack))
     ReportOutOfMemory(reinterpret_cast<const void*>(&RunChecked));
@@ -134,7 +135,13 @@ int RunCommandLine(int argc, char** argv) {
   std::string_view program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
   program.remove_prefix(program.find_last_of('/') + 1);
   if (program.empty()) program = "parser";
+  ModuleName = program;
   RunStreams streams;
-  if (argc > 1 && argv[1] != nullptr) streams.path = argv[1];
+  try {
+    if (argc > 1 && argv[1] != nullptr) streams.path = argv[1];
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory(reinterpret_cast<const void*>(&RunCommandLine));
+    return ExitStatus;
+  }
   return RunChecked(streams, program);
 }

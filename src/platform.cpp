@@ -164,7 +164,7 @@ bool Refill(ByteStream& s) {
   do {
     n = read(s.fd, s.block.get(), s.blockSize);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) RaiseIoFailure(errno);
+  if (n < 0) RaiseIoFailure(s.fd == 0 && errno == EBADF ? kIoNoInput : errno);
   s.start = s.cur = s.block.get();
   s.end = s.start + n;
   s.atEnd = n == 0;
@@ -208,6 +208,7 @@ void OpenSource() {
   if (fd < 0) RaiseIoFailure(OpenErrorCode(Streams.path, errno));
   InitStream(SourceFile, fd, kSourceBlock);
   SourceFile.ownsFd = true;
+  if (isatty(fd)) SourceFile.refuseCode = ESPIPE;  // as for standard input
 }
 
 void CloseSource() {
@@ -248,7 +249,7 @@ void FlushOutput() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       Output.pending.erase(0, done);
-      RaiseIoFailure(errno);
+      RaiseIoFailure(errno == EBADF ? kIoNoOutput : errno);
     }
     done += static_cast<std::size_t>(n);
   }
