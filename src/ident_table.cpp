@@ -9,25 +9,21 @@ TIdentList IdentList;
 
 namespace {
 
-// A hash of each entry's name, kept beside the table at the same index. The
-// lookup loop compares these eight-byte keys and looks at a name only when
-// its key matches, so that one comparison per entry stays cheap even over
-// thousands of declarations.
+// A key of each entry's name, kept beside the table at the same index: the
+// length and the first three and last four characters, packed in 64 bits. The
+// search loop compares these keys and looks at a whole name only when its key
+// matches, so that one comparison per entry stays cheap even over thousands of
+// declarations. (Names of up to seven characters are their key.)
 std::vector<std::uint64_t> NameKeys;
 
 std::uint64_t KeyOf(std::string_view name) {
-  std::uint64_t h = name.size() * 0x9E3779B97F4A7C15u;
-  std::size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, name.data() + i, 8);
-    h = (h ^ word) * 0xFF51AFD7ED558CCDu;
-    h ^= h >> 32;
-  }
-  std::uint64_t tail = 0;
-  std::memcpy(&tail, name.data() + i, name.size() - i);
-  h = (h ^ tail) * 0xC4CEB9FE1A85EC53u;
-  return h ^ (h >> 29);
+  const std::size_t n = name.size();
+  std::uint64_t key = n;
+  for (std::size_t i = 0; i < 3 && i < n; ++i)
+    key = key << 8 | static_cast<unsigned char>(name[i]);
+  for (std::size_t i = n < 4 ? 0 : n - 4; i < n; ++i)
+    key = key << 8 | static_cast<unsigned char>(name[i]);
+  return key;
 }
 
 // Lengthens the table by one block of zero entries.
@@ -57,13 +53,15 @@ void AddIdent(TIdentKind kind, std::int32_t& identCount) {
 
 std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
   if (IdentList.empty()) Lengthen();
-  Store(0, name);  // the sentinel: every search stops here at the latest
-  const std::uint64_t key = NameKeys[0];
+  // The sentinel: index 0 takes the key of the name, so the search loop stops
+  // there at the latest and needs no test of the index against a bound.
+  const std::uint64_t key = KeyOf(name);
+  NameKeys[0] = key;
   const std::uint64_t* const keys = NameKeys.data();
   std::int32_t i = identCount;
   for (;;) {
     while (keys[i] != key) --i;
-    if (IdentList[i].Name == name) return i;
+    if (i == 0 || IdentList[i].Name == name) return i;
     --i;
   }
 }

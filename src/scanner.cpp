@@ -102,6 +102,17 @@ void CountLineEnd(unsigned char b) {
   RaiseCount(LineNr);
 }
 
+// Moves the look-ahead one character on (ReadChar, inlined in the loops).
+inline void NextChar() {
+  if (Exhausted()) {
+    Ch = ' ';
+    return;
+  }
+  const unsigned char b = *SourceFile.cur++;
+  Ch = kReaderChar[b];
+  if (b == '\r' || b == '\n') CountLineEnd(b);
+}
+
 // Consumes, straight from the buffer, the bytes of class `cls` that come next
 // (giving each to `keep`), then reads the byte after them into Ch. The same
 // as reading them one by one with ReadChar, since none is a line end.
@@ -114,7 +125,23 @@ void ConsumeRun(std::uint8_t cls, Keep keep) {
     SourceFile.cur = p;
     if (p != end) break;
   } while (Refill(SourceFile));
-  ReadChar();
+  NextChar();
+}
+
+// Consumes the run of class `cls` that comes next, appending its bytes in
+// upper case to the token text as far as `limit`. Works on local copies of
+// the text's length, which the stores into the text cannot then disturb.
+void AppendRun(std::uint8_t cls, std::size_t limit) {
+  std::size_t len = TokenLen;
+  bool cut = TokenCut;
+  ConsumeRun(cls, [&](unsigned char b) {
+    if (len < limit)
+      TokenText[len++] = static_cast<char>(kReaderChar[b]);
+    else
+      cut = true;
+  });
+  TokenLen = len;
+  TokenCut = cut;
 }
 
 void SkipRun(std::uint8_t cls) {
@@ -136,28 +163,28 @@ bool SkipBlanks() {
 void ScanOperator() {
   KeepChar(Ch, kTokenKeep);
   Sym = SearchSpelling(Token(), symUnknown);
-  ReadChar();
+  NextChar();
 }
 
 // : < > with an optional "=": := <= >= : < >
 void ScanOperatorEq() {
   KeepChar(Ch, kTokenKeep);
-  ReadChar();
+  NextChar();
   if (Ch == '=') {
     KeepChar(Ch, kTokenKeep);
-    ReadChar();
+    NextChar();
   }
   Sym = SearchSpelling(Token(), symUnknown);
 }
 
 // comment = "(*" { any } "*)"   -- not nested; may run to the end of input
 void SkipComment() {
-  ReadChar();  // the "*" of "(*", which cannot close the comment
+  NextChar();  // the "*" of "(*", which cannot close the comment
   for (;;) {
     if (Ch == '*') {
-      ReadChar();
+      NextChar();
       if (Ch == ')') {
-        ReadChar();
+        NextChar();
         return;
       }
       continue;  // Ch may be another "*"
@@ -171,7 +198,7 @@ void SkipComment() {
 bool ScanParenthesis() {
   const unsigned char c = Ch;
   KeepChar(c, kTokenKeep);
-  ReadChar();
+  NextChar();
   if (c == '(' && Ch == '*') {
     SkipComment();
     return false;
@@ -216,8 +243,7 @@ void ScanNumber() {
 void ScanIdentifier() {
   Sym = symIdent;
   KeepChar(Ch, kMaxIdLength);
-  ConsumeRun(kIdentByte,
-             [](unsigned char b) { KeepChar(kReaderChar[b], kMaxIdLength); });
+  AppendRun(kIdentByte, kMaxIdLength);
   if (!TokenCut) Sym = SearchSpelling(Token(), symIdent);
   if (Sym == symIdent) Id.assign(TokenText, TokenLen);
 }
@@ -241,15 +267,7 @@ void InitScanner() {
   TokenCut = false;
 }
 
-void ReadChar() {
-  if (Exhausted()) {
-    Ch = ' ';
-    return;
-  }
-  const unsigned char b = *SourceFile.cur++;
-  Ch = kReaderChar[b];
-  if (b == '\r' || b == '\n') CountLineEnd(b);
-}
+void ReadChar() { NextChar(); }
 
 void GetSymbol() {
   for (;;) {
