@@ -6,20 +6,20 @@
 #include <cstdint>
 
 // The deepest nesting of procedures, statements and expressions that is
-// checked; deeper nesting ends the run with a stack-overflow failure.
-// AddressSanitizer cleans the stack on a throw only while less than 64 MiB
-// of it is in use, and reports false errors otherwise; its frames take up to
-// 480 bytes a level (nested procedures), so its builds stop earlier.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr std::int32_t kMaxNesting = 120000;
-#elif defined(__has_feature)
+// checked, counted together; deeper nesting ends the run with a
+// stack-overflow failure, long before the run's stack is used up (a level
+// takes at most about 300 bytes of it). AddressSanitizer cleans the stack on
+// a throw only while less than 64 MiB of it is in use, and its frames take
+// up to 480 bytes a level, so its builds stop earlier.
+#if defined(__has_feature)
 #if __has_feature(address_sanitizer)
+#define PARSER_ASAN_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(PARSER_ASAN_BUILD)
 inline constexpr std::int32_t kMaxNesting = 120000;
 #else
-inline constexpr std::int32_t kMaxNesting = 250000;
-#endif
-#else
-inline constexpr std::int32_t kMaxNesting = 250000;
+inline constexpr std::int32_t kMaxNesting = 400000;
 #endif
 
 void InitParser();
