@@ -9,21 +9,17 @@ TIdentList IdentList;
 
 namespace {
 
-// A key of each entry's name, kept beside the table at the same index: the
-// length and the first three and last four characters, packed in 64 bits. The
-// search loop compares these keys and looks at a whole name only when its key
-// matches, so that one comparison per entry stays cheap even over thousands of
-// declarations. (Names of up to seven characters are their key.)
+// A hash of each entry's name, kept beside the table at the same index. The
+// search stays the linear scan from the top with its sentinel, but each step
+// compares two 64-bit keys and looks at a whole name only when they match,
+// so that one comparison per entry stays cheap over thousands of entries.
 std::vector<std::uint64_t> NameKeys;
 
 std::uint64_t KeyOf(std::string_view name) {
-  const std::size_t n = name.size();
-  std::uint64_t key = n;
-  for (std::size_t i = 0; i < 3 && i < n; ++i)
-    key = key << 8 | static_cast<unsigned char>(name[i]);
-  for (std::size_t i = n < 4 ? 0 : n - 4; i < n; ++i)
-    key = key << 8 | static_cast<unsigned char>(name[i]);
-  return key;
+  std::uint64_t h = 0xCBF29CE484222325u;  // FNV-1a: names are short
+  for (const char c : name)
+    h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+  return h;
 }
 
 // Lengthens the table by one block of zero entries.
