@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <elf.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -284,7 +286,27 @@ TEST(cli, LongPathIsUsedWhole) {
   EXPECT_EQ(r.exitStatus, 0);
 }
 
+// A program with an interpreter (the dynamic loader) needs descriptors of its
+// own before it starts, to load its libraries.
+bool HasProgramInterpreter(const std::string& path) {
+  const std::string image = cli::ReadFile(path);
+  Elf64_Ehdr header;
+  if (image.size() < sizeof header) return false;
+  std::memcpy(&header, image.data(), sizeof header);
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr ph;
+    const std::size_t at = header.e_phoff + std::size_t(i) * header.e_phentsize;
+    if (at + sizeof ph > image.size()) return false;
+    std::memcpy(&ph, image.data() + at, sizeof ph);
+    if (ph.p_type == PT_INTERP) return true;
+  }
+  return false;
+}
+
 TEST(cli, TooManyOpenFiles) {
+  if (HasProgramInterpreter(PARSER_EXE))
+    GTEST_SKIP() << "a dynamically linked build cannot load its libraries "
+                    "with only three descriptors";
   cli::TempDir dir;
   const std::string src = dir / "src.mod";
   ASSERT_TRUE(cli::WriteFile(src, kClean));
