@@ -126,7 +126,12 @@ void InitStream(ByteStream& s, int fd, std::size_t blockSize) {
   s.fd = fd;
   s.blockSize = blockSize;
   struct stat st;
-  s.regularFile = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (fd < 0 || fstat(fd, &st) != 0) return;
+  s.regularFile = S_ISREG(st.st_mode);
+  // A device other than a terminal has no size, so that its read position is
+  // at its end from the start: it reads as empty, and an endless one such as
+  // /dev/zero cannot keep the run going forever.
+  s.atEnd = S_ISCHR(st.st_mode) && !isatty(fd);
 }
 
 void InitMemoryStream(ByteStream& s, std::string_view bytes) {
@@ -151,9 +156,9 @@ int OpenErrorCode(const std::string& path, int err) {
 }  // namespace
 
 bool Refill(ByteStream& s) {
+  if (s.refuseCode != 0) RaiseIoFailure(s.refuseCode);
   if (s.atEnd) return false;
   if (s.end != s.start) s.beforeStart = s.end[-1];
-  if (s.refuseCode != 0) RaiseIoFailure(s.refuseCode);
   if (s.fd < 0) {
     s.atEnd = true;
     s.start = s.cur = s.end;
@@ -198,6 +203,7 @@ void OpenSource() {
   if (Streams.path.empty()) {
     SourceFile = std::move(StdinStream);
     SourceFile.blockSize = kSourceBlock;
+    SourceFile.block.reset();  // a block of the old size must not be reused
     // A terminal has no size and no read position, so it cannot be the
     // source: its first read fails as those queries fail on it.
     if (SourceFile.refuseCode == 0 && isatty(0)) SourceFile.refuseCode = ESPIPE;

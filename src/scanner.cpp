@@ -14,8 +14,8 @@ std::int32_t Num = 0;
 namespace {
 
 // The text of the current token as far as anything can need it: an
-// identifier's first 255 characters, or a number's first 1024, which is as
-// much as the conversion failure's report can show. Longer tokens are still
+// identifier's first 255 characters, or a number's first 1024, more than the
+// conversion failure's report (cut at 1024 characters in all) can show. Longer tokens are still
 // scanned whole; memory does not grow with the length of a token.
 constexpr std::size_t kTokenKeep = 1024;
 char TokenText[kTokenKeep];
