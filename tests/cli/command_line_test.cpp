@@ -469,3 +469,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BrokenOutCase>& info) { return info.param.name; });
 
 }  // namespace
+
+// A device other than a terminal has no size: as the source it reads as
+// empty, and as standard input it ends the wait at once, so that an endless
+// one cannot keep the run going.
+TEST(cli, EndlessDeviceReadsAsEmpty) {
+  cli::TempDir dir;
+  const std::string src = dir / "src.mod";
+  ASSERT_TRUE(cli::WriteFile(src, kClean));
+  struct Device {
+    std::vector<std::string> argv;
+    std::string stdinPath;
+    std::string expected;
+  };
+  const Device devices[] = {
+      {{PARSER_EXE, "/dev/zero"}, "/dev/null",
+       "1: Error 1: Parser: MODULE expected, !none! found instead\r\n"},
+      {{PARSER_EXE, src}, "/dev/zero", kDone},
+  };
+  for (const Device& d : devices) {
+    RunSpec spec = cli::Args(d.argv);
+    spec.in = In::File;
+    spec.stdinPath = d.stdinPath;
+    const RunResult r = cli::Run(spec);
+    cli::ExpectExited(r);
+    EXPECT_EQ(r.output, d.expected) << d.argv.back() << " < " << d.stdinPath;
+    EXPECT_EQ(r.exitStatus, 0);
+  }
+}
