@@ -288,7 +288,9 @@ std::string Generator::Procedure(Scope outer, int depth, int nested) {
   Indent(depth);
   out_ << "PROCEDURE " << name << ";" << kEol;
   Scope inner = outer;
-  Declarations(inner, depth + 1, 1 + rnd_.Below(5), rnd_.Below(3));
+  const int vars = 1 + static_cast<int>(rnd_.Below(5));  // drawn in this
+  const int consts = static_cast<int>(rnd_.Below(3));    // order everywhere
+  Declarations(inner, depth + 1, vars, consts);
   for (int i = 0; i < nested; ++i)
     inner.procs.push_back(Procedure(inner, depth + 1, depth < 1 ? 1 : 0));
   if (depth == 0 && profile_ == Profile::DeepNesting)
@@ -397,8 +399,11 @@ std::string LookupProgram(int declarations, int uses, std::uint64_t seed,
                           bool names, std::uint64_t& comparisons) {
   Random rnd{seed};
   std::string s = "MODULE Lookup;\r\nVAR ";
-  for (int i = 1; i <= declarations; ++i)
-    s += (i > 1 ? ", " : "") + ("V" + std::to_string(100000 + i));
+  for (int i = 1; i <= declarations; ++i) {
+    if (i > 1) s += ", ";
+    s += 'V';
+    s += std::to_string(100000 + i);
+  }
   s += ";\r\nBEGIN\r\n";
   comparisons = 0;
   for (int u = 0; u < uses; ++u) {

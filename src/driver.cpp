@@ -14,7 +14,7 @@ namespace {
 
 // The stack on which a run is checked. The parser's nesting guard stops long
 // before a source can use it all, also in builds with large frames.
-constexpr std::size_t kRunStack = std::size_t{256} << 20;
+constexpr std::size_t kRunStack = std::size_t{128} << 20;
 
 constexpr std::size_t kReportLimit = 1024;  // characters of a failure report
 

@@ -497,3 +497,29 @@ TEST(cli, EndlessDeviceReadsAsEmpty) {
     EXPECT_EQ(r.exitStatus, 0);
   }
 }
+
+// The check runs on a stack of its own, so the process's stack limit does not
+// matter: deep nesting is checked, and deeper nesting ends with the report.
+TEST(cli, NestingDoesNotDependOnTheStackLimit) {
+  cli::TempDir dir;
+  struct Depth {
+    std::size_t levels;
+    std::string expected;
+    int exitStatus;
+  };
+  const Depth depths[] = {
+      {100000, kDone, 0},
+      {1000000, Report("StackOverflow", "Stack-Überlauf."), 1},
+  };
+  for (const Depth& d : depths) {
+    const std::string src = dir / "deep.mod";
+    ASSERT_TRUE(cli::WriteFile(src, "MODULE m; VAR x; BEGIN x := " +
+                                        std::string(d.levels, '(') + "1" +
+                                        std::string(d.levels, ')') + " END m;"));
+    const RunResult r = cli::Run(cli::Args(
+        {"/bin/sh", "-c", "ulimit -s 256 && exec \"$0\" \"$1\"", PARSER_EXE, src}));
+    cli::ExpectExited(r);
+    EXPECT_EQ(MaskAddress(r.output), d.expected) << d.levels << " levels";
+    EXPECT_EQ(r.exitStatus, d.exitStatus) << d.levels << " levels";
+  }
+}
