@@ -82,7 +82,9 @@ void ParseProcedureDecl(std::int32_t& identCount) {
   Take(symProcedure);
   Expect(symIdent);
   AddIdent(ikProcedure, identCount);
-  const std::string name = Id;
+  // The opening name stays in the table at this index until the procedure's
+  // end: its own declarations go above it.
+  const std::int32_t self = identCount;
   GetSymbol();
   Take(symSemicolon);
   const std::int32_t innerCount = ParseDeclarations(identCount);
@@ -90,6 +92,7 @@ void ParseProcedureDecl(std::int32_t& identCount) {
   ParseStatementSequence(innerCount);
   Take(symEnd);
   Expect(symIdent);
+  const std::string_view name = IdentList[self].Name;
   if (Id != name) ReportError(Format(ErrProcedureEnd, {name, Id}));
   GetSymbol();
   Take(symSemicolon);
