@@ -248,22 +248,31 @@ void Lookup(const Options& o) {
               Verdict(ns <= 1.0));
 }
 
+// Peak memory of each profile at 10 MB and at the big size: it must not grow
+// with the source. (The deep profile is never smaller than its fixed chain of
+// nested procedures, some 30 MB.)
 void MemoryBySize(const Options& o) {
-  long peak[2];
-  const std::uint64_t sizes[2] = {10, o.bigMb};
-  for (int i = 0; i < 2; ++i) {
-    const std::string path = Generate(Profile::Typical, "size", sizes[i] << 20, o);
-    Options once = o;
-    once.runs = 1;
-    const ChildResult r = RunChecker(path, once);
-    std::remove(path.c_str());
-    peak[i] = r.maxRssKb;
-    std::printf("memory: typical, %5llu MB: peak %ld KB, %.1f MB/s\n",
-                static_cast<unsigned long long>(sizes[i]), r.maxRssKb,
-                static_cast<double>(sizes[i]) / r.seconds);
+  bool met = true;
+  for (const ProfileInfo& p : kProfiles) {
+    long peak[2];
+    const std::uint64_t sizes[2] = {10, o.bigMb};
+    for (int i = 0; i < 2; ++i) {
+      const std::string path = Generate(p.profile, "size", sizes[i] << 20, o);
+      const double mb = static_cast<double>(FileSize(path)) / (1 << 20);
+      Options once = o;
+      once.runs = 1;
+      const ChildResult r = RunChecker(path, once);
+      std::remove(path.c_str());
+      peak[i] = r.maxRssKb;
+      std::printf("memory: %-10.*s %7.1f MB: peak %ld KB, %.1f MB/s\n",
+                  static_cast<int>(p.name.size()), p.name.data(), mb, r.maxRssKb,
+                  mb / r.seconds);
+      std::fflush(stdout);
+    }
+    met = met && peak[1] <= peak[0] + 64 && peak[1] <= 4096;
   }
   std::printf("memory: the same for both sizes and at most 4096 KB: %s\n\n",
-              Verdict(peak[1] <= peak[0] + 64 && peak[1] <= 4096));
+              Verdict(met));
 }
 
 void Startup(const Options& o) {
