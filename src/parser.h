@@ -19,7 +19,7 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(PARSER_ASAN_BUILD)
 inline constexpr std::int32_t kMaxNesting = 120000;
 #else
-inline constexpr std::int32_t kMaxNesting = 300000;
+inline constexpr std::int32_t kMaxNesting = 320000;
 #endif
 
 void InitParser();

@@ -1,0 +1,4 @@
+MODULE Big;
+CONST limit = 2147483648;
+BEGIN
+END Big;
