@@ -98,30 +98,27 @@ void ParseProcedureDecl(std::int32_t& identCount) {
   Take(symSemicolon);
 }
 
+// A VAR or CONST section: its keyword, then declarations, each closed by
+// ";", for as long as a name follows.
+void ParseSection(void (*parseDecl)(std::int32_t&), std::int32_t& identCount) {
+  GetSymbol();
+  do {
+    parseDecl(identCount);
+    Take(symSemicolon);
+  } while (Sym == symIdent);
+}
+
 // Declarations = { "VAR" VarDecl ";" { VarDecl ";" }
 //                | "CONST" ConstDecl ";" { ConstDecl ";" }
 //                | ProcedureDecl }
 std::int32_t ParseDeclarations(std::int32_t identCount) {
   while (IsDeclaration(Sym)) {
-    switch (Sym) {
-      case symVar:
-        GetSymbol();
-        do {
-          ParseVarDecl(identCount);
-          Take(symSemicolon);
-        } while (Sym == symIdent);
-        break;
-      case symConst:
-        GetSymbol();
-        do {
-          ParseConstDecl(identCount);
-          Take(symSemicolon);
-        } while (Sym == symIdent);
-        break;
-      default:
-        ParseProcedureDecl(identCount);
-        break;
-    }
+    if (Sym == symVar)
+      ParseSection(ParseVarDecl, identCount);
+    else if (Sym == symConst)
+      ParseSection(ParseConstDecl, identCount);
+    else
+      ParseProcedureDecl(identCount);
   }
   return identCount;
 }

@@ -150,16 +150,11 @@ void SkipRun(std::uint8_t cls) {
 
 // ---- Token rules ------------------------------------------------------------
 
-// Skips blanks; false at end of input. The blanks that are no line ends are
-// passed over straight in the buffer; the look-ahead stays a blank meanwhile.
+// Skips blanks; false at end of input.
 bool SkipBlanks() {
   while (Ch == ' ') {
-    const unsigned char* p = SourceFile.cur;
-    const unsigned char* const end = SourceFile.end;
-    while (p != end && (kByteClass[*p] & kQuietBlank)) ++p;
-    SourceFile.cur = p;
-    if (p == end && !Refill(SourceFile)) return false;
-    NextChar();
+    if (Exhausted()) return false;
+    SkipRun(kQuietBlank);
   }
   return true;
 }
