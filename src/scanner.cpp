@@ -238,7 +238,7 @@ void ScanNumber() {
   Num = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
-// identifier = ( letter | "_" ) { letter | digit | "_" ); keywords are the
+// identifier = ( letter | "_" ) { letter | digit | "_" }; keywords are the
 // identifiers whose whole text is a keyword's spelling.
 void ScanIdentifier() {
   Sym = symIdent;
