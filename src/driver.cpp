@@ -12,9 +12,14 @@
 
 namespace {
 
-// The stack on which a run is checked. The parser's nesting guard stops long
-// before a source can use it all, also in builds with large frames.
-constexpr std::size_t kRunStack = std::size_t{128} << 20;
+// The stacks on which a run is checked, largest first. The parser's nesting
+// guard stops long before a source can use the first up, also in builds with
+// large frames. Where the address space is too tight for it (a sandbox with a
+// memory limit, say), a smaller stack with a proportionally smaller nesting
+// limit still checks every ordinary source.
+constexpr std::size_t kRunStacks[] = {std::size_t{128} << 20,
+                                      std::size_t{32} << 20,
+                                      std::size_t{8} << 20};
 
 constexpr std::size_t kReportLimit = 1024;  // characters of a failure report
 
@@ -81,13 +86,15 @@ int RunChecked(const RunStreams& streams, std::string_view module) {
     InitDiagnostics();
     InitScanner();
     InitIdentTable();
-    InitParser();
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory(reinterpret_cast<const void*>(&RunChecked));
     return ExitStatus;
   }
-  if (!RunOnOwnStack(Run, kRunStack))
-    ReportOutOfMemory(reinterpret_cast<const void*>(&RunChecked));
+  for (const std::size_t stack : kRunStacks) {
+    InitParser(kMaxNesting / static_cast<std::int32_t>(kRunStacks[0] / stack));
+    if (RunOnOwnStack(Run, stack)) return ExitStatus;
+  }
+  ReportOutOfMemory(reinterpret_cast<const void*>(&RunChecked));
   return ExitStatus;
 }
 

@@ -18,13 +18,14 @@ constexpr std::string_view WarnModuleEnd = "Warning: Module ID <> End ID";
 constexpr std::string_view WarnCodeAfterEnd = "Code after Module END is ignored!";
 
 std::int32_t Nesting = 0;
+std::int32_t MaxNesting = kMaxNesting;
 
 // Guards each rule through which the parser recurses, so that a source
-// nested deeper than kMaxNesting ends with a stack-overflow failure long
+// nested deeper than MaxNesting ends with a stack-overflow failure long
 // before the stack itself runs out.
 struct NestingGuard {
   NestingGuard() {
-    if (++Nesting > kMaxNesting)
+    if (++Nesting > MaxNesting)
       RaiseFailure(FailureKind::StackOverflow, "Stack-Überlauf");
   }
   ~NestingGuard() { --Nesting; }
@@ -257,7 +258,10 @@ void ParseStatementSequence(std::int32_t identCount) {
 
 }  // namespace
 
-void InitParser() { Nesting = 0; }
+void InitParser(std::int32_t maxNesting) {
+  Nesting = 0;
+  MaxNesting = maxNesting;
+}
 
 // Module = "MODULE" Identifier ";" Declarations
 //          "BEGIN" StatementSequence "END" Identifier ";"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // The deepest nesting of procedures, statements and expressions that is
-// checked, counted together; deeper nesting ends the run with a
+// checked on the run's full stack, counted together; deeper nesting ends the run with a
 // stack-overflow failure, long before the run's stack is used up (a level
 // takes at most about 300 bytes of it). AddressSanitizer cleans the stack on
 // a throw only while less than 64 MiB of it is in use, and its frames take
@@ -22,7 +22,8 @@ inline constexpr std::int32_t kMaxNesting = 120000;
 inline constexpr std::int32_t kMaxNesting = 320000;
 #endif
 
-void InitParser();
+// Resets the parser for a new run that may nest `maxNesting` levels deep.
+void InitParser(std::int32_t maxNesting = kMaxNesting);
 
 // Module: the whole source. Entered with the first token current; returns only
 // for a source without errors, with the token after the module current.

@@ -523,3 +523,32 @@ TEST(cli, NestingDoesNotDependOnTheStackLimit) {
     EXPECT_EQ(r.exitStatus, d.exitStatus) << d.levels << " levels";
   }
 }
+
+// Where the address space is too tight for the run's full stack, a smaller
+// one still checks an ordinary source, and deep nesting still ends with the
+// report. (A sanitizer build cannot run under such a limit at all.)
+TEST(cli, TightAddressSpaceStillChecks) {
+  if (HasProgramInterpreter(PARSER_EXE))
+    GTEST_SKIP() << "a dynamically linked build may need more address space";
+  cli::TempDir dir;
+  struct Source {
+    std::string text;
+    std::string expected;
+    int exitStatus;
+  };
+  const Source sources[] = {
+      {kClean, kDone, 0},
+      {"MODULE m; VAR x; BEGIN x := " + std::string(100000, '(') + "1" +
+           std::string(100000, ')') + " END m;",
+       Report("StackOverflow", "Stack-Überlauf."), 1},
+  };
+  for (const Source& s : sources) {
+    const std::string src = dir / "src.mod";
+    ASSERT_TRUE(cli::WriteFile(src, s.text));
+    const RunResult r = cli::Run(cli::Args(
+        {"/bin/sh", "-c", "ulimit -v 60000 && exec \"$0\" \"$1\"", PARSER_EXE, src}));
+    cli::ExpectExited(r);
+    EXPECT_EQ(MaskAddress(r.output), s.expected);
+    EXPECT_EQ(r.exitStatus, s.exitStatus);
+  }
+}
