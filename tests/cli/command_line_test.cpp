@@ -23,7 +23,7 @@ namespace {
 using cli::In;
 using cli::Out;
 using cli::RunResult;
-using cli::RunSpec;
+using cli::Launch;
 
 const std::string kClean = "MODULE m; BEGIN END m;";
 const std::string kUnknown = "MODULE m; BEGIN x := 1 END m;";
@@ -119,27 +119,27 @@ TEST_P(CommandLine, Output) {
   ASSERT_TRUE(cli::WriteFile(src, c.source));
   ASSERT_EQ(mkdir((dir / "dir").c_str(), 0755), 0);
 
-  RunSpec spec;
-  spec.argv = {PARSER_EXE};
+  Launch launch;
+  launch.argv = {PARSER_EXE};
   const bool fromFile = c.given == Given::StdinFile || c.given == Given::EmptyArgFile;
   const bool fromPipe = c.given == Given::StdinPipe || c.given == Given::EmptyArgPipe;
-  if (c.given == Given::Path) spec.argv.push_back(src);
-  if (c.given == Given::Named) spec.argv.push_back(dir / c.arg);
-  if (c.given == Given::EmptyArgFile || c.given == Given::EmptyArgPipe) spec.argv.push_back("");
+  if (c.given == Given::Path) launch.argv.push_back(src);
+  if (c.given == Given::Named) launch.argv.push_back(dir / c.arg);
+  if (c.given == Given::EmptyArgFile || c.given == Given::EmptyArgPipe) launch.argv.push_back("");
   if (fromFile) {
-    spec.in = In::File;
-    spec.stdinPath = src;
+    launch.in = In::File;
+    launch.stdinPath = src;
   } else if (fromPipe) {
-    spec.in = In::Pipe;
-    spec.stdinBytes = c.source;
+    launch.in = In::Pipe;
+    launch.stdinBytes = c.source;
   } else if (c.input) {
-    spec.in = In::Pipe;
-    spec.stdinBytes = *c.input;
+    launch.in = In::Pipe;
+    launch.stdinBytes = *c.input;
   }
-  spec.out = out;
-  spec.stdoutPath = dir / "out.txt";
+  launch.out = out;
+  launch.stdoutPath = dir / "out.txt";
 
-  const RunResult r = cli::Run(spec);
+  const RunResult r = cli::Run(launch);
   cli::ExpectExited(r);
   EXPECT_EQ(MaskAddress(r.output), c.expected);
   EXPECT_EQ(r.exitStatus, c.exitStatus);
@@ -202,18 +202,18 @@ TEST_P(SharedStdin, LeavesTheRestUnread) {
   ASSERT_TRUE(cli::WriteFile(src, c.source));
   ASSERT_TRUE(cli::WriteFile(in, c.stdinBytes));
 
-  RunSpec spec;
-  spec.argv = {"/bin/sh", "-c", "\"$0\" \"$@\"; printf '|'; cat", PARSER_EXE};
+  Launch launch;
+  launch.argv = {"/bin/sh", "-c", "\"$0\" \"$@\"; printf '|'; cat", PARSER_EXE};
   if (c.sourceOnStdin) {
-    spec.in = In::File;
-    spec.stdinPath = src;
+    launch.in = In::File;
+    launch.stdinPath = src;
   } else {
-    spec.argv.push_back(src);
-    spec.in = c.stdinIsPipe ? In::Pipe : In::File;
-    spec.stdinPath = in;
-    spec.stdinBytes = c.stdinBytes;
+    launch.argv.push_back(src);
+    launch.in = c.stdinIsPipe ? In::Pipe : In::File;
+    launch.stdinPath = in;
+    launch.stdinBytes = c.stdinBytes;
   }
-  const RunResult r = cli::Run(spec);
+  const RunResult r = cli::Run(launch);
   cli::ExpectExited(r);
   EXPECT_EQ(MaskAddress(r.output), c.expected);
 }
@@ -231,10 +231,10 @@ TEST_P(WaitForEnter, BlocksUntilOneLineArrives) {
   cli::TempDir dir;
   const std::string src = dir / "src.mod";
   ASSERT_TRUE(cli::WriteFile(src, kClean));
-  RunSpec spec;
-  spec.argv = {PARSER_EXE, src};
-  spec.in = In::OpenPipe;
-  cli::Child child = cli::Spawn(spec);
+  Launch launch;
+  launch.argv = {PARSER_EXE, src};
+  launch.in = In::OpenPipe;
+  cli::Child child = cli::Spawn(launch);
   ASSERT_GT(child.pid, 0);
 
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -311,9 +311,9 @@ TEST(cli, TooManyOpenFiles) {
   const std::string src = dir / "src.mod";
   ASSERT_TRUE(cli::WriteFile(src, kClean));
   // Standard input, output and error use up the three descriptors allowed.
-  RunSpec spec = cli::Args({PARSER_EXE, src});
-  spec.maxOpenFiles = 3;
-  const RunResult r = cli::Run(spec);
+  Launch launch = cli::Args({PARSER_EXE, src});
+  launch.maxOpenFiles = 3;
+  const RunResult r = cli::Run(launch);
   cli::ExpectExited(r);
   EXPECT_EQ(MaskAddress(r.output), IoReport("Zu viele geöffnete Dateien."));
   EXPECT_EQ(r.exitStatus, 1);
@@ -382,10 +382,10 @@ TEST(cli, TerminalCannotBeTheSource) {
 
   // A line is typed ahead: reading it as source would give a diagnostic.
   ASSERT_EQ(write(pty.master, "x\n", 2), 2);
-  RunSpec spec = cli::Args({PARSER_EXE});
-  spec.in = In::Fd;
-  spec.stdinFd = pty.slave;
-  const RunResult r = cli::Run(spec);
+  Launch launch = cli::Args({PARSER_EXE});
+  launch.in = In::Fd;
+  launch.stdinFd = pty.slave;
+  const RunResult r = cli::Run(launch);
   cli::ExpectExited(r);
   EXPECT_TRUE(std::regex_match(
       r.output, std::regex("Exception InputOutputFailure in Modul parser bei "
@@ -406,11 +406,11 @@ TEST(cli, TerminalSeesTheLineBeforeTheWait) {
 
   cli::TempDir dir;
   ASSERT_TRUE(cli::WriteFile(dir / "src.mod", kUnknown));
-  RunSpec spec = cli::Args({PARSER_EXE, dir / "src.mod"});
-  spec.in = In::OpenPipe;
-  spec.out = Out::Fd;
-  spec.stdoutFd = pty.slave;
-  cli::Child child = cli::Spawn(spec);
+  Launch launch = cli::Args({PARSER_EXE, dir / "src.mod"});
+  launch.in = In::OpenPipe;
+  launch.out = Out::Fd;
+  launch.stdoutFd = pty.slave;
+  cli::Child child = cli::Spawn(launch);
   ASSERT_GT(child.pid, 0);
   pty.CloseSlave();  // the child holds it now
 
@@ -451,9 +451,9 @@ TEST_P(BrokenOutput, EndsWithStatusOne) {
   cli::TempDir dir;
   ASSERT_TRUE(cli::WriteFile(dir / "clean.mod", kClean));
   ASSERT_TRUE(cli::WriteFile(dir / "unknown.mod", kUnknown));
-  RunSpec spec = cli::Args({PARSER_EXE, dir / c.arg});
-  spec.out = c.out;
-  const RunResult r = cli::Run(spec);
+  Launch launch = cli::Args({PARSER_EXE, dir / c.arg});
+  launch.out = c.out;
+  const RunResult r = cli::Run(launch);
   cli::ExpectExited(r);
   EXPECT_EQ(r.exitStatus, 1);
 }
@@ -488,10 +488,10 @@ TEST(cli, EndlessDeviceReadsAsEmpty) {
       {{PARSER_EXE, src}, "/dev/zero", kDone},
   };
   for (const Device& d : devices) {
-    RunSpec spec = cli::Args(d.argv);
-    spec.in = In::File;
-    spec.stdinPath = d.stdinPath;
-    const RunResult r = cli::Run(spec);
+    Launch launch = cli::Args(d.argv);
+    launch.in = In::File;
+    launch.stdinPath = d.stdinPath;
+    const RunResult r = cli::Run(launch);
     cli::ExpectExited(r);
     EXPECT_EQ(r.output, d.expected) << d.argv.back() << " < " << d.stdinPath;
     EXPECT_EQ(r.exitStatus, 0);

@@ -48,7 +48,7 @@ inline void PrintTo(Out out, std::ostream* os) {
   *os << kNames[static_cast<int>(out)];
 }
 
-struct RunSpec {
+struct Launch {
   std::vector<std::string> argv;  // argv[0] is the program run
   In in = In::DevNull;
   std::string stdinBytes;
@@ -60,11 +60,11 @@ struct RunSpec {
   std::optional<rlim_t> maxOpenFiles;  // RLIMIT_NOFILE in the child
 };
 
-// A spec that runs `argv` with the defaults above.
-inline RunSpec Args(std::vector<std::string> argv) {
-  RunSpec spec;
-  spec.argv = std::move(argv);
-  return spec;
+// A launch that runs `argv` with the defaults above.
+inline Launch Args(std::vector<std::string> argv) {
+  Launch launch;
+  launch.argv = std::move(argv);
+  return launch;
 }
 
 struct RunResult {
@@ -123,53 +123,53 @@ inline void FillStandardFds() {
   }
 }
 
-inline Child Spawn(const RunSpec& spec) {
+inline Child Spawn(const Launch& launch) {
   IgnoreSigpipeHere();
   FillStandardFds();
   int inPipe[2] = {-1, -1};
   int outPipe[2] = {-1, -1};
-  const bool inIsPipe = spec.in == In::Pipe || spec.in == In::OpenPipe;
-  const bool outIsPipe = spec.out == Out::Pipe || spec.out == Out::ClosedPipe;
+  const bool inIsPipe = launch.in == In::Pipe || launch.in == In::OpenPipe;
+  const bool outIsPipe = launch.out == Out::Pipe || launch.out == Out::ClosedPipe;
   if (inIsPipe && pipe2(inPipe, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
   if (outIsPipe && pipe2(outPipe, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
-  if (spec.out == Out::ClosedPipe) {
+  if (launch.out == Out::ClosedPipe) {
     close(outPipe[0]);
     outPipe[0] = -1;
   }
   std::vector<char*> argv;
-  for (const std::string& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : launch.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
   const pid_t pid = fork();
   if (pid == 0) {
     std::signal(SIGPIPE, SIG_DFL);  // the program must protect itself
     int inFd = -1;
-    switch (spec.in) {
+    switch (launch.in) {
       case In::DevNull: inFd = open("/dev/null", O_RDONLY); break;
       case In::Pipe:
       case In::OpenPipe: inFd = inPipe[0]; close(inPipe[1]); break;
-      case In::File: inFd = open(spec.stdinPath.c_str(), O_RDONLY); break;
-      case In::Fd: inFd = dup(spec.stdinFd); break;
+      case In::File: inFd = open(launch.stdinPath.c_str(), O_RDONLY); break;
+      case In::Fd: inFd = dup(launch.stdinFd); break;
     }
     if (inFd < 0) ChildFail("standard input");
     int outFd = -1;
-    switch (spec.out) {
+    switch (launch.out) {
       case Out::Pipe:
       case Out::ClosedPipe:
         outFd = outPipe[1];
         if (outPipe[0] >= 0) close(outPipe[0]);
         break;
       case Out::File:
-        outFd = open(spec.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        outFd = open(launch.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (outFd < 0) ChildFail("standard output");
         break;
       case Out::Closed: break;
-      case Out::Fd: outFd = dup(spec.stdoutFd); break;
+      case Out::Fd: outFd = dup(launch.stdoutFd); break;
     }
     PlaceFd(inFd, 0);
     PlaceFd(outFd, 1);
-    if (spec.maxOpenFiles) {
-      const rlimit lim{*spec.maxOpenFiles, *spec.maxOpenFiles};
+    if (launch.maxOpenFiles) {
+      const rlimit lim{*launch.maxOpenFiles, *launch.maxOpenFiles};
       if (setrlimit(RLIMIT_NOFILE, &lim) != 0) ChildFail("setrlimit");
     }
     execv(argv[0], argv.data());
@@ -272,12 +272,12 @@ inline bool WriteFile(const std::string& path, const std::string& bytes) {
   return close(fd) == 0 && ok;
 }
 
-// Runs `spec` to its end: standard input fed and closed, standard output
+// Runs `launch` to its end: standard input fed and closed, standard output
 // collected from the pipe or, for Out::File, from the file afterwards.
-inline RunResult Run(const RunSpec& spec) {
-  Child child = Spawn(spec);
-  RunResult r = Finish(child, spec.in == In::Pipe ? spec.stdinBytes : "", true);
-  if (spec.out == Out::File) r.output = ReadFile(spec.stdoutPath);
+inline RunResult Run(const Launch& launch) {
+  Child child = Spawn(launch);
+  RunResult r = Finish(child, launch.in == In::Pipe ? launch.stdinBytes : "", true);
+  if (launch.out == Out::File) r.output = ReadFile(launch.stdoutPath);
   return r;
 }
 
