@@ -85,6 +85,7 @@ class Generator {
   void Condition(const Scope& s);
   void Statement(const Scope& s, int depth);
   void Sequence(const Scope& s, int depth, int count);
+  void Body(const Scope& s, int depth, int count, std::string_view end);
   void FillSequence(const Scope& s, int depth);
   void Declarations(Scope& s, int depth, int vars, int consts);
   std::string Procedure(Scope outer, int depth, int nested);
@@ -187,45 +188,44 @@ void Generator::Statement(const Scope& s, int depth) {
   } else if (r < 67 && nest) {
     out_ << (rnd_.Percent(90) ? "IF " : "if ");
     Condition(s);
-    out_ << " THEN" << kEol;
-    Sequence(s, depth + 1, 1 + rnd_.Below(3));
-    Indent(depth);
-    out_ << "END";
+    out_ << " THEN";
+    Body(s, depth, 1 + static_cast<int>(rnd_.Below(3)), "END");
     while (rnd_.Percent(30)) {
       out_ << kEol;
       Indent(depth);
       out_ << "ELSEIF ";
       Condition(s);
-      out_ << " THEN" << kEol;
-      Sequence(s, depth + 1, 1 + rnd_.Below(2));
-      Indent(depth);
-      out_ << "END";
+      out_ << " THEN";
+      Body(s, depth, 1 + static_cast<int>(rnd_.Below(2)), "END");
     }
     if (rnd_.Percent(40)) {
       out_ << kEol;
       Indent(depth);
-      out_ << "ELSE" << kEol;
-      Sequence(s, depth + 1, 1 + rnd_.Below(2));
-      Indent(depth);
-      out_ << "END";
+      out_ << "ELSE";
+      Body(s, depth, 1 + static_cast<int>(rnd_.Below(2)), "END");
     }
   } else if (r < 77 && nest) {
     out_ << "WHILE ";
     Condition(s);
-    out_ << " DO" << kEol;
-    Sequence(s, depth + 1, 1 + rnd_.Below(4));
-    Indent(depth);
-    out_ << "End";
+    out_ << " DO";
+    Body(s, depth, 1 + static_cast<int>(rnd_.Below(4)), "End");
   } else if (r < 82 && nest) {
-    out_ << "BEGIN" << kEol;
-    Sequence(s, depth + 1, 1 + rnd_.Below(3));
-    Indent(depth);
-    out_ << "END";
+    out_ << "BEGIN";
+    Body(s, depth, 1 + static_cast<int>(rnd_.Below(3)), "END");
   } else if (r < 97) {
     out_ << (rnd_.Percent(90) ? "WRITE " : "write ");
     Expression(s, 0);
   }
   // else: the empty statement
+}
+
+// The rest of a compound statement's line, its `count` statements one level
+// deeper, and its closing word at its own depth.
+void Generator::Body(const Scope& s, int depth, int count, std::string_view end) {
+  out_ << kEol;
+  Sequence(s, depth + 1, count);
+  Indent(depth);
+  out_ << end;
 }
 
 // `count` statements separated by ";", with a comment now and then.
