@@ -1,6 +1,5 @@
 #include "ident_table.h"
 
-#include <cstring>
 
 #include "platform.h"
 #include "scanner.h"
@@ -28,11 +27,6 @@ void Lengthen() {
   NameKeys.resize(IdentList.size(), KeyOf(""));
 }
 
-void Store(std::size_t index, std::string_view name) {
-  IdentList[index].Name.assign(name);
-  NameKeys[index] = KeyOf(name);
-}
-
 }  // namespace
 
 void InitIdentTable() {
@@ -43,8 +37,9 @@ void InitIdentTable() {
 void AddIdent(TIdentKind kind, std::int32_t& identCount) {
   RaiseCount(identCount);
   if (static_cast<std::size_t>(identCount) >= IdentList.size()) Lengthen();
-  Store(identCount, Id);
+  IdentList[identCount].Name.assign(Id);
   IdentList[identCount].Kind = kind;
+  NameKeys[identCount] = KeyOf(Id);
 }
 
 std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {

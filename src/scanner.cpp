@@ -1,7 +1,6 @@
 #include "scanner.h"
 
 #include <array>
-#include <cstring>
 
 #include "diagnostics.h"
 #include "platform.h"
