@@ -134,6 +134,14 @@ void InitStream(ByteStream& s, int fd, std::size_t blockSize) {
   s.atEnd = S_ISCHR(st.st_mode) && !isatty(fd);
 }
 
+// Prepares SourceFile to read `fd`. A terminal has no size and no read
+// position, so it cannot be the source: its first read fails as those
+// queries fail on it.
+void InitSource(int fd) {
+  InitStream(SourceFile, fd, kSourceBlock);
+  if (isatty(fd)) SourceFile.refuseCode = ESPIPE;
+}
+
 void InitMemoryStream(ByteStream& s, std::string_view bytes) {
   s = ByteStream{};
   s.start = s.cur = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -201,20 +209,15 @@ void BeginRun(const RunStreams& streams) {
 void OpenSource() {
   if (Streams.inMemory) return;
   if (Streams.path.empty()) {
-    SourceFile = std::move(StdinStream);
-    SourceFile.blockSize = kSourceBlock;
-    SourceFile.block.reset();  // a block of the old size must not be reused
-    // A terminal has no size and no read position, so it cannot be the
-    // source: its first read fails as those queries fail on it.
-    if (SourceFile.refuseCode == 0 && isatty(0)) SourceFile.refuseCode = ESPIPE;
+    InitSource(0);
+    if (StdinStream.refuseCode != 0) SourceFile.refuseCode = StdinStream.refuseCode;
     Input = &SourceFile;
     return;
   }
   const int fd = open(Streams.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) RaiseIoFailure(OpenErrorCode(Streams.path, errno));
-  InitStream(SourceFile, fd, kSourceBlock);
+  InitSource(fd);
   SourceFile.ownsFd = true;
-  if (isatty(fd)) SourceFile.refuseCode = ESPIPE;  // as for standard input
 }
 
 void CloseSource() {
