@@ -1,5 +1,7 @@
 #include "ident_table.h"
 
+#include <algorithm>
+#include <cstring>
 
 #include "platform.h"
 #include "scanner.h"
@@ -8,23 +10,73 @@ TIdentList IdentList;
 
 namespace {
 
-// A hash of each entry's name, kept beside the table at the same index. The
-// search stays the linear scan from the top with its sentinel, but each step
-// compares two 64-bit keys and looks at a whole name only when they match,
-// so that one comparison per entry stays cheap over thousands of entries.
-std::vector<std::uint64_t> NameKeys;
+// A 16-bit key of each entry's name, kept beside the table. The search stays
+// the linear scan from the top with its sentinel, but it compares keys, a
+// group of 16 entries to a step, and looks at a whole name only where the
+// keys match. Entry i's key is at index i + kKeyPad: the pad below entry 0
+// lets a group reach below the sentinel.
+using Key = std::uint16_t;
+constexpr std::int32_t kGroup = 16;
+constexpr std::size_t kKeyPad = kGroup - 1;
+std::vector<Key> NameKeys;
 
-std::uint64_t KeyOf(std::string_view name) {
-  std::uint64_t h = 0xCBF29CE484222325u;  // FNV-1a: names are short
-  for (const char c : name)
-    h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
-  return h;
+std::uint64_t Read8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+std::uint64_t Read4(const char* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+std::uint64_t Mix(std::uint64_t h) {
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93u;
+  return h ^ (h >> 32);
+}
+
+// Reads the name in whole words, the first and the last overlapping where the
+// length is no multiple of the word, so that no byte outside it is read.
+Key KeyOf(std::string_view name) {
+  const char* const p = name.data();
+  const std::size_t n = name.size();
+  std::uint64_t a = 0, b = 0;
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) a = Mix(a ^ Read8(p + i));
+    b = Read8(p + n - 8);
+  } else if (n >= 4) {
+    a = Read4(p);
+    b = Read4(p + n - 4);
+  } else if (n > 0) {
+    a = static_cast<unsigned char>(p[0]) << 16 |
+        static_cast<unsigned char>(p[n / 2]) << 8 |
+        static_cast<unsigned char>(p[n - 1]);
+  }
+  return static_cast<Key>(Mix(a * 0x9E3779B97F4A7C15u ^ Mix(b + n)));
+}
+
+// Whether any of the kGroup keys from `group` on is `key`: four keys to a
+// 64-bit word, in which the key is cancelled out and a lane of zero sought
+// (the test for a zero lane is exact for the word as a whole).
+bool AnyInGroup(const Key* group, Key key) {
+  constexpr std::uint64_t kLaneOnes = 0x0001000100010001u;
+  constexpr std::uint64_t kLaneHigh = 0x8000800080008000u;
+  const std::uint64_t pattern = key * kLaneOnes;
+  std::uint64_t zeroLanes = 0;
+  for (std::int32_t w = 0; w < kGroup; w += 4) {
+    const std::uint64_t v = Read8(reinterpret_cast<const char*>(group + w)) ^ pattern;
+    zeroLanes |= (v - kLaneOnes) & ~v;
+  }
+  return (zeroLanes & kLaneHigh) != 0;
 }
 
 // Lengthens the table by one block of zero entries.
 void Lengthen() {
   IdentList.resize(IdentList.size() + kIdentBlock);
-  NameKeys.resize(IdentList.size(), KeyOf(""));
+  NameKeys.resize(IdentList.size() + kKeyPad, KeyOf(""));
 }
 
 }  // namespace
@@ -39,18 +91,20 @@ void AddIdent(TIdentKind kind, std::int32_t& identCount) {
   if (static_cast<std::size_t>(identCount) >= IdentList.size()) Lengthen();
   IdentList[identCount].Name.assign(Id);
   IdentList[identCount].Kind = kind;
-  NameKeys[identCount] = KeyOf(Id);
+  NameKeys[identCount + kKeyPad] = KeyOf(Id);
 }
 
 std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
   if (IdentList.empty()) Lengthen();
-  // The sentinel: index 0 takes the key of the name, so the search loop stops
-  // there at the latest and needs no test of the index against a bound.
-  const std::uint64_t key = KeyOf(name);
-  NameKeys[0] = key;
-  const std::uint64_t* const keys = NameKeys.data();
+  // The sentinel: index 0, and the pad below it, take the key of the name, so
+  // the search stops there at the latest and needs no test of the index
+  // against a bound.
+  const Key key = KeyOf(name);
+  std::fill_n(NameKeys.begin(), kKeyPad + 1, key);
+  const Key* const keys = NameKeys.data() + kKeyPad;
   std::int32_t i = identCount;
   for (;;) {
+    while (!AnyInGroup(keys + i - (kGroup - 1), key)) i -= kGroup;
     while (keys[i] != key) --i;
     if (i == 0 || IdentList[i].Name == name) return i;
     --i;

@@ -268,7 +268,7 @@ void InitParser(std::int32_t maxNesting) {
 void ParseModule() {
   Take(symModule);
   Expect(symIdent);
-  const std::string name = Id;
+  const std::string name(Id);
   GetSymbol();
   Take(symSemicolon);
   const std::int32_t identCount = ParseDeclarations(0);

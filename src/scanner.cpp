@@ -1,34 +1,33 @@
 #include "scanner.h"
 
 #include <array>
+#include <bit>
 
 #include "diagnostics.h"
 #include "platform.h"
 
 unsigned char Ch = ' ';
 TSymbol Sym = symUnknown;
-std::string Id;
+std::string_view Id;
 std::int32_t Num = 0;
 
 namespace {
 
 // The text of the current token as far as anything can need it: an
 // identifier's first 255 characters, or a number's first 1024, more than the
-// conversion failure's report (cut at 1024 characters in all) can show. Longer tokens are still
-// scanned whole; memory does not grow with the length of a token.
+// conversion failure's report (cut at 1024 characters in all) can show.
+// Longer tokens are still scanned whole; memory does not grow with the length
+// of a token.
 constexpr std::size_t kTokenKeep = 1024;
 char TokenText[kTokenKeep];
-std::size_t TokenLen = 0;
-bool TokenCut = false;  // the token is longer than TokenText holds
 
-void KeepChar(unsigned char c, std::size_t limit) {
-  if (TokenLen < limit)
-    TokenText[TokenLen++] = static_cast<char>(c);
-  else
-    TokenCut = true;
-}
-
-std::string_view Token() { return {TokenText, TokenLen}; }
+// Identifiers are scanned into one of two buffers, while Id shows the other:
+// a keyword leaves Id as it was, and a new identifier needs no copy. Besides
+// the 255 characters kept, a buffer has room for the word-wide stores at its
+// end and for the zeros after the text that the keyword search needs.
+constexpr std::size_t kIdBuffer = kMaxIdLength + 24;
+unsigned char IdBuffers[2][kIdBuffer];
+int FreeIdBuffer = 0;
 
 // ---- Character tables -------------------------------------------------------
 
@@ -41,11 +40,10 @@ constexpr std::array<unsigned char, 256> kReaderChar = [] {
   return t;
 }();
 
-// Classes of raw bytes, for the loops that consume runs of bytes directly
-// from the stream's buffer. No class holds a line end, so a run never holds
-// a byte that the line counter must see.
+// Classes of raw bytes. The run classes hold no line end, so a run consumed
+// straight from the buffer never holds a byte that the line counter must see.
 enum : std::uint8_t {
-  kQuietBlank = 1,   // read as a blank, not a line end
+  kLineEnd = 1,      // carriage return or line feed
   kIdentByte = 2,    // letter of either case, digit, "_"
   kDigitByte = 4,    // "0" to "9"
   kHexByte = 8,      // digit or "A" to "F" in either case
@@ -58,7 +56,7 @@ constexpr std::array<std::uint8_t, 256> kByteClass = [] {
     const int up = kReaderChar[b];
     const bool lineEnd = b == '\r' || b == '\n';
     const bool digit = b >= '0' && b <= '9';
-    if (up == ' ' && !lineEnd) t[b] |= kQuietBlank;
+    if (lineEnd) t[b] |= kLineEnd;
     if (digit || (up >= 'A' && up <= 'Z') || b == '_') t[b] |= kIdentByte;
     if (digit) t[b] |= kDigitByte;
     if (digit || (up >= 'A' && up <= 'F')) t[b] |= kHexByte;
@@ -89,120 +87,286 @@ constexpr std::array<Branch, 256> kFirstChar = [] {
   return t;
 }();
 
-// ---- Reading ----------------------------------------------------------------
+// The kind spelled by an operator character alone (symUnknown for ":"), and
+// by the character followed by "=" (symUnknown where no such spelling is).
+// Taken from the spellings, so the two cannot disagree.
+struct OperatorKinds {
+  std::array<TSymbol, 256> alone{}, withEq{};
+};
 
-// The source is exhausted: no byte is left to read.
-bool Exhausted() { return !HasByte(SourceFile); }
-
-// A carriage return counts a line; so does a line feed, unless it completes a
-// carriage return and line feed pair, which counts once.
-void CountLineEnd(unsigned char b) {
-  if (b == '\n' && ByteBeforeLast(SourceFile) == '\r') return;
-  RaiseCount(LineNr);
-}
-
-// Moves the look-ahead one character on (ReadChar, inlined in the loops).
-inline void NextChar() {
-  if (Exhausted()) {
-    Ch = ' ';
-    return;
+constexpr OperatorKinds kOperatorKinds = [] {
+  OperatorKinds k;
+  for (int s = 0; s < kSymbolCount; ++s) {
+    const std::string_view text = Spellings[s];
+    const unsigned char c = text.empty() ? 0 : text[0];
+    if (text.size() == 1) k.alone[c] = static_cast<TSymbol>(s);
+    if (text.size() == 2 && text[1] == '=') k.withEq[c] = static_cast<TSymbol>(s);
   }
-  const unsigned char b = *SourceFile.cur++;
-  Ch = kReaderChar[b];
-  if (b == '\r' || b == '\n') CountLineEnd(b);
+  return k;
+}();
+
+// ---- Eight bytes at a time --------------------------------------------------
+//
+// The loops over blanks and identifiers look at a whole word of the buffer at
+// once where eight bytes are left in it, and take from the word only as many
+// bytes as belong to the run: the rest stay unread, as with one-byte reads.
+// Each lane test is exact: no carry crosses from one byte into the next.
+
+using Word = std::uint64_t;
+constexpr Word kOnes = 0x0101010101010101u;
+constexpr Word kHigh = 0x8080808080808080u;
+
+// The eight bytes from `p` on, the byte at `p` in the lowest lane. (The
+// compiler makes one load of this where the byte order allows.)
+Word Load(const void* from) {
+  const auto* const p = static_cast<const unsigned char*>(from);
+  Word w = 0;
+  for (int i = 0; i < 8; ++i) w |= Word{p[i]} << (8 * i);
+  return w;
 }
 
-// Consumes, straight from the buffer, the bytes of class `cls` that come next
-// (giving each to `keep`), then reads the byte after them into Ch. The same
-// as reading them one by one with ReadChar, since none is a line end.
-template <typename Keep>
-void ConsumeRun(std::uint8_t cls, Keep keep) {
-  do {
-    const unsigned char* p = SourceFile.cur;
-    const unsigned char* const end = SourceFile.end;
-    while (p != end && (kByteClass[*p] & cls)) keep(*p++);
-    SourceFile.cur = p;
-    if (p != end) break;
-  } while (Refill(SourceFile));
-  NextChar();
+// Stores the lanes of `w` from the lowest on at `p`.
+void Store(unsigned char* p, Word w) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(w >> (8 * i));
 }
 
-// Consumes the run of class `cls` that comes next, appending its bytes in
-// upper case to the token text as far as `limit`. Works on local copies of
-// the text's length, which the stores into the text cannot then disturb.
-void AppendRun(std::uint8_t cls, std::size_t limit) {
-  std::size_t len = TokenLen;
-  bool cut = TokenCut;
-  ConsumeRun(cls, [&](unsigned char b) {
-    if (len < limit)
-      TokenText[len++] = static_cast<char>(kReaderChar[b]);
-    else
-      cut = true;
-  });
-  TokenLen = len;
-  TokenCut = cut;
+// The high bit of each lane of `w7` (bytes below 128) whose byte lies in
+// [lo, hi], for 1 <= lo <= hi <= 127.
+constexpr Word InRange(Word w7, unsigned lo, unsigned hi) {
+  const Word atLeastLo = w7 + (0x80 - lo) * kOnes;
+  const Word aboveHi = w7 + (0x7F - hi) * kOnes;
+  return atLeastLo & ~aboveHi & kHigh;
 }
 
-void SkipRun(std::uint8_t cls) {
-  ConsumeRun(cls, [](unsigned char) {});
+// The number of lanes, from the lowest, before the first lane whose high bit
+// is clear in `mask` (8 when all are set).
+constexpr unsigned RunLength(Word mask) {
+  return static_cast<unsigned>(std::countr_zero(~mask & kHigh)) / 8;
 }
 
-// ---- Token rules ------------------------------------------------------------
+// Leading bytes of `w` that are spaces.
+constexpr unsigned SpaceRun(Word w) {
+  const Word y = w ^ (' ' * kOnes);
+  const Word nonZero = (((y & ~kHigh) + ~kHigh) | y) & kHigh;
+  return RunLength(~nonZero);
+}
 
-// Skips blanks; false at end of input.
-bool SkipBlanks() {
-  while (Ch == ' ') {
-    if (Exhausted()) return false;
-    SkipRun(kQuietBlank);
+// The high bit of each lane of `w` holding an identifier byte.
+constexpr Word IdentLanes(Word w) {
+  const Word w7 = w & ~kHigh;
+  const Word letter = InRange(w7 | (0x20 * kOnes), 'a', 'z');
+  const Word digit = InRange(w7, '0', '9');
+  const Word notUnderscore = (w7 ^ ('_' * kOnes)) + ~kHigh;
+  return (letter | digit | ~notUnderscore) & ~w & kHigh;
+}
+
+// `w` with its lower-case letters made upper case.
+constexpr Word UpperCase(Word w) {
+  return w - (InRange(w & ~kHigh, 'a', 'z') & ~w) / 4;  // 0x80 / 4 = 0x20
+}
+
+static_assert(SpaceRun(0x2020202020202020u) == 8 && SpaceRun(0x2020202041202020u) == 3);
+static_assert(RunLength(IdentLanes(0x2020203961415A5Fu)) == 5);  // "_ZAa9   "
+static_assert(UpperCase(0x7A615A41u) == 0x5A415A41u);             // "AZaz"
+
+// ---- Keywords ---------------------------------------------------------------
+//
+// Each keyword has a slot of its own, chosen from its first two characters
+// and its length, and a word is compared only with the keyword in its slot,
+// sixteen characters at once as two words padded with zeros. No two kinds
+// share a spelling, so this finds what a search of the whole vocabulary in
+// code order would.
+
+constexpr std::size_t kSlots = 64;
+
+struct SlotHash {
+  unsigned a, b;
+  // `c1` is 0 for a text of one character.
+  constexpr std::size_t operator()(unsigned c0, unsigned c1, std::size_t size) const {
+    return (c0 * a + c1 * b + size) % kSlots;
+  }
+};
+
+constexpr bool IsKeyword(std::string_view spelling) {
+  return !spelling.empty() && spelling[0] >= 'A' && spelling[0] <= 'Z';
+}
+
+constexpr std::size_t SlotOf(SlotHash h, std::string_view s) {
+  return h(static_cast<unsigned char>(s[0]),
+           s.size() > 1 ? static_cast<unsigned char>(s[1]) : 0, s.size());
+}
+
+constexpr bool GivesEachKeywordItsOwnSlot(SlotHash h) {
+  bool used[kSlots] = {};
+  for (const std::string_view s : Spellings) {
+    if (!IsKeyword(s)) continue;
+    if (used[SlotOf(h, s)]) return false;
+    used[SlotOf(h, s)] = true;
   }
   return true;
 }
 
+constexpr SlotHash FindSlotHash() {
+  for (unsigned a = 1; a < kSlots; ++a)
+    for (unsigned b = 1; b < kSlots; ++b)
+      if (GivesEachKeywordItsOwnSlot({a, b})) return {a, b};
+  return {0, 0};
+}
+
+constexpr SlotHash kSlotHash = FindSlotHash();
+static_assert(kSlotHash.a != 0, "no slot hash separates the keywords");
+
+// A keyword as two words of eight characters, zero beyond its length; a free
+// slot has size 0, which no identifier has.
+struct Keyword {
+  Word lo = 0, hi = 0;
+  std::size_t size = 0;
+  TSymbol kind = symIdent;
+};
+
+constexpr Word WordOf(std::string_view s, std::size_t from) {
+  Word w = 0;
+  for (std::size_t i = from; i < s.size() && i < from + 8; ++i)
+    w |= Word{static_cast<unsigned char>(s[i])} << (8 * (i - from));
+  return w;
+}
+
+constexpr std::array<Keyword, kSlots> kKeywords = [] {
+  std::array<Keyword, kSlots> t{};
+  for (int k = 0; k < kSymbolCount; ++k) {
+    const std::string_view s = Spellings[k];
+    if (!IsKeyword(s)) continue;
+    static_assert(sizeof(Word) * 2 >= 9);  // the longest keyword, PROCEDURE
+    t[SlotOf(kSlotHash, s)] = {WordOf(s, 0), WordOf(s, 8), s.size(),
+                               static_cast<TSymbol>(k)};
+  }
+  return t;
+}();
+
+// The keyword spelled by the `size` characters at `text`, or symIdent.
+// `text` holds 16 bytes or more, zero from index `size` to 15.
+TSymbol SearchKeyword(const unsigned char* text, std::size_t size) {
+  const Keyword& k = kKeywords[kSlotHash(text[0], text[1], size)];
+  const bool same = k.size == size && Load(text) == k.lo && Load(text + 8) == k.hi;
+  return same ? k.kind : symIdent;
+}
+
+// ---- Reading ----------------------------------------------------------------
+
+// The unread bytes [p, end) of the source's current block. The scanner keeps
+// them in locals while a token is scanned and writes the position back
+// (Sync) before anything else can look at the stream.
+struct Cursor {
+  const unsigned char* p;
+  const unsigned char* end;
+};
+
+void Sync(const Cursor& c) { SourceFile.cur = c.p; }
+
+// Fetches the next block once [p, end) is used up; false at the end of input.
+bool More(Cursor& c) {
+  Sync(c);
+  const bool more = Refill(SourceFile);
+  c = {SourceFile.cur, SourceFile.end};
+  return more;
+}
+
+// Counts the line end `b` just consumed (c.p is past it): a carriage return
+// counts a line; so does a line feed, unless it completes a carriage return
+// and line feed pair, which counts once.
+void CountLineEnd(unsigned char b, const Cursor& c) {
+  Sync(c);
+  if (b == '\n' && ByteBeforeLast(SourceFile) == '\r') return;
+  RaiseCount(LineNr);
+}
+
+// Moves the look-ahead one character on: the next byte, or a blank at the
+// end of input.
+inline void Advance(Cursor& c) {
+  if (c.p == c.end && !More(c)) {
+    Ch = ' ';
+    return;
+  }
+  const unsigned char b = *c.p++;
+  Ch = kReaderChar[b];
+  if (kByteClass[b] & kLineEnd) CountLineEnd(b, c);
+}
+
+// Consumes, straight from the buffer, the bytes of class `cls` that come next
+// (giving each to `keep`), then moves the look-ahead to the byte after them.
+// The same as reading them one by one, since none is a line end.
+template <typename Keep>
+inline void ConsumeRun(Cursor& c, std::uint8_t cls, Keep keep) {
+  for (;;) {
+    while (c.p != c.end && (kByteClass[*c.p] & cls)) keep(*c.p++);
+    if (c.p != c.end || !More(c)) break;
+  }
+  Advance(c);
+}
+
+// ---- Token rules ------------------------------------------------------------
+
+// Skips the blank look-ahead and every blank and line end after it; false at
+// the end of input. A space after a space is likely indentation: the spaces
+// that follow it go a word at a time.
+bool SkipBlanks(Cursor& c) {
+  for (;;) {
+    if (c.p == c.end && !More(c)) return false;
+    const unsigned char b = *c.p++;
+    Ch = kReaderChar[b];
+    if (Ch != ' ') return true;
+    if (kByteClass[b] & kLineEnd)
+      CountLineEnd(b, c);
+    else if (b == ' ' && c.end - c.p >= 8)
+      c.p += SpaceRun(Load(c.p));
+  }
+}
+
 // # * + , - . / ; =
-void ScanOperator() {
-  KeepChar(Ch, kTokenKeep);
-  Sym = SearchSpelling(Token(), symUnknown);
-  NextChar();
+void ScanOperator(Cursor& c) {
+  Sym = kOperatorKinds.alone[Ch];
+  Advance(c);
 }
 
 // : < > with an optional "=": := <= >= : < >
-void ScanOperatorEq() {
-  KeepChar(Ch, kTokenKeep);
-  NextChar();
+void ScanOperatorEq(Cursor& c) {
+  const unsigned char first = Ch;
+  Advance(c);
   if (Ch == '=') {
-    KeepChar(Ch, kTokenKeep);
-    NextChar();
+    Sym = kOperatorKinds.withEq[first];
+    Advance(c);
+  } else {
+    Sym = kOperatorKinds.alone[first];
   }
-  Sym = SearchSpelling(Token(), symUnknown);
 }
 
 // comment = "(*" { any } "*)"   -- not nested; may run to the end of input
-void SkipComment() {
-  NextChar();  // the "*" of "(*", which cannot close the comment
+void SkipComment(Cursor& c) {
+  Advance(c);  // the "*" of "(*", which cannot close the comment
   for (;;) {
     if (Ch == '*') {
-      NextChar();
+      Advance(c);
       if (Ch == ')') {
-        NextChar();
+        Advance(c);
         return;
       }
-      continue;  // Ch may be another "*"
+    } else if (Ch == ' ' && c.p == c.end && !More(c)) {
+      return;
+    } else {
+      ConsumeRun(c, kCommentByte, [](unsigned char) {});
     }
-    if (Ch == ' ' && Exhausted()) return;
-    SkipRun(kCommentByte);
   }
 }
 
 // "(" or ")"; or a comment, after which it returns false to scan again.
-bool ScanParenthesis() {
-  const unsigned char c = Ch;
-  KeepChar(c, kTokenKeep);
-  NextChar();
-  if (c == '(' && Ch == '*') {
-    SkipComment();
+bool ScanParenthesis(Cursor& c) {
+  const unsigned char first = Ch;
+  Advance(c);
+  if (first == '(' && Ch == '*') {
+    SkipComment(c);
     return false;
   }
-  Sym = c == '(' ? symLParen : symRParen;
+  Sym = first == '(' ? symLParen : symRParen;
   return true;
 }
 
@@ -210,48 +374,94 @@ bool ScanParenthesis() {
 // Decimal up to 2147483647; hexadecimal up to FFFFFFFF, as a 32-bit pattern.
 // The value is built as the digits arrive, so that any number of leading
 // zeros converts without keeping them.
-void ScanNumber() {
+void ScanNumber(Cursor& c) {
   Sym = symNumber;
   const bool hex = Ch == '$';
   const std::uint64_t limit = hex ? 0xFFFFFFFFu : 0x7FFFFFFFu;
-  std::uint64_t value = 0;
+  std::uint64_t value = hex ? 0 : Ch - '0';
   bool fits = true;
-  std::size_t digits = 0;
-  if (!hex) {
-    value = Ch - '0';
-    digits = 1;
-  }
-  KeepChar(Ch, kTokenKeep);
-  ConsumeRun(hex ? kHexByte : kDigitByte, [&](unsigned char b) {
-    const unsigned char c = kReaderChar[b];
-    KeepChar(c, kTokenKeep);
+  std::size_t digits = hex ? 0 : 1;
+  std::size_t len = 1;
+  TokenText[0] = static_cast<char>(Ch);
+  ConsumeRun(c, hex ? kHexByte : kDigitByte, [&](unsigned char b) {
+    const unsigned char d = kReaderChar[b];
+    if (len < kTokenKeep) TokenText[len++] = static_cast<char>(d);
     ++digits;
     if (fits) {
-      value = value * (hex ? 16 : 10) + (c <= '9' ? c - '0' : c - 'A' + 10);
+      value = value * (hex ? 16 : 10) + (d <= '9' ? d - '0' : d - 'A' + 10);
       fits = value <= limit;
     }
   });
-  if (digits == 0 || !fits)
+  if (digits == 0 || !fits) {
+    Sync(c);
     RaiseFailure(FailureKind::Conversion,
-                 Format("'%s' ist kein gültiger Integerwert", {Token()}));
+                 Format("'%s' ist kein gültiger Integerwert",
+                        {std::string_view(TokenText, len)}));
+  }
   Num = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
 // identifier = ( letter | "_" ) { letter | digit | "_" }; keywords are the
 // identifiers whose whole text is a keyword's spelling.
-void ScanIdentifier() {
-  Sym = symIdent;
-  KeepChar(Ch, kMaxIdLength);
-  AppendRun(kIdentByte, kMaxIdLength);
-  if (!TokenCut) Sym = SearchSpelling(Token(), symIdent);
-  if (Sym == symIdent) Id.assign(TokenText, TokenLen);
+void ScanIdentifier(Cursor& c) {
+  unsigned char* const text = IdBuffers[FreeIdBuffer];
+  text[0] = Ch;
+  std::size_t len = 1;  // counts every byte; only the first 255 are kept
+  while (c.end - c.p >= 8) {
+    const Word w = Load(c.p);
+    const unsigned n = RunLength(IdentLanes(w));
+    if (len < kMaxIdLength) Store(text + len, UpperCase(w));
+    len += n;
+    c.p += n;
+    if (n < 8) break;
+  }
+  ConsumeRun(c, kIdentByte, [&](unsigned char b) {
+    if (len < kMaxIdLength) text[len] = kReaderChar[b];
+    ++len;
+  });
+  if (len > kMaxIdLength) {
+    len = kMaxIdLength;
+    Sym = symIdent;
+  } else {
+    Store(text + len, 0);
+    Store(text + len + 8, 0);
+    Sym = SearchKeyword(text, len);
+  }
+  if (Sym == symIdent) {
+    Id = {reinterpret_cast<const char*>(text), len};
+    FreeIdBuffer ^= 1;
+  }
 }
 
-[[noreturn]] void ReportUnexpectedChar() {
+[[noreturn]] void ReportUnexpectedChar(const Cursor& c) {
+  Sync(c);
   std::string message(ErrUnexpectedChar);
   message += ": ";
   message += static_cast<char>(Ch);
   ReportError(message);
+}
+
+// Scans one token, or up to the end of input, from the look-ahead on.
+void ScanToken(Cursor& c) {
+  for (;;) {
+    Sym = symNone;
+    if (Ch == ' ' && !SkipBlanks(c)) return;
+    switch (kFirstChar[Ch]) {
+      case kOperator:
+        return ScanOperator(c);
+      case kOperatorEq:
+        return ScanOperatorEq(c);
+      case kParenthesis:
+        if (ScanParenthesis(c)) return;
+        break;  // a comment: scan again after it
+      case kNumberStart:
+        return ScanNumber(c);
+      case kIdentStart:
+        return ScanIdentifier(c);
+      case kUnexpected:
+        ReportUnexpectedChar(c);
+    }
+  }
 }
 
 }  // namespace
@@ -259,35 +469,18 @@ void ScanIdentifier() {
 void InitScanner() {
   Ch = ' ';
   Sym = symUnknown;
-  Id.clear();
-  Id.reserve(kMaxIdLength);
+  Id = {};
   Num = 0;
-  TokenLen = 0;
-  TokenCut = false;
 }
 
-void ReadChar() { NextChar(); }
+void ReadChar() {
+  Cursor c{SourceFile.cur, SourceFile.end};
+  Advance(c);
+  Sync(c);
+}
 
 void GetSymbol() {
-  for (;;) {
-    Sym = symNone;
-    TokenLen = 0;
-    TokenCut = false;
-    if (!SkipBlanks()) return;
-    switch (kFirstChar[Ch]) {
-      case kOperator:
-        return ScanOperator();
-      case kOperatorEq:
-        return ScanOperatorEq();
-      case kParenthesis:
-        if (ScanParenthesis()) return;
-        break;  // a comment: scan again after it
-      case kNumberStart:
-        return ScanNumber();
-      case kIdentStart:
-        return ScanIdentifier();
-      case kUnexpected:
-        ReportUnexpectedChar();
-    }
-  }
+  Cursor c{SourceFile.cur, SourceFile.end};
+  ScanToken(c);
+  Sync(c);
 }

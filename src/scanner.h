@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "symbols.h"
 
@@ -15,8 +15,9 @@ extern unsigned char Ch;
 extern TSymbol Sym;
 
 // The name of the most recent identifier (upper case, at most 255
-// characters). Keywords, numbers and operators leave it unchanged.
-extern std::string Id;
+// characters). Keywords, numbers and operators leave it unchanged. The text
+// is the scanner's: it stays valid until the next identifier is scanned.
+extern std::string_view Id;
 
 // The value of the most recent number token.
 extern std::int32_t Num;

@@ -13,10 +13,14 @@
 
 namespace {
 
-// Sets the scanner's Id as an identifier token would. (Assigning a literal
-// to the global string where GCC 12 can see both draws a false -Wrestrict
-// warning, hence the call that is never inlined.)
-[[gnu::noinline]] void SetId(std::string_view name) { Id.assign(name); }
+// Sets the scanner's Id as an identifier token would, to text of its own.
+// (Assigning a literal to the global string where GCC 12 can see both draws
+// a false -Wrestrict warning, hence the call that is never inlined.)
+std::string IdText;
+[[gnu::noinline]] void SetId(std::string_view name) {
+  IdText.assign(name);
+  Id = IdText;
+}
 
 class IdentTable : public ::testing::Test {
  protected:

@@ -94,7 +94,7 @@ class FileScan {
 std::string Render() {
   switch (Sym) {
     case symIdent:
-      return "id:" + Id;
+      return "id:" + std::string(Id);
     case symNumber:
       return "num:" + std::to_string(Num);
     default:
@@ -119,7 +119,7 @@ ScanResult ScanToEnd() {
       if (Sym == symNone) break;
       const std::string sep = r.tokens.empty() ? "" : " ";
       r.tokens += sep + Render();
-      r.trace += sep + Render() + "[" + Id + "," + std::to_string(Num) + "]";
+      r.trace += sep + Render() + "[" + std::string(Id) + "," + std::to_string(Num) + "]";
     }
   } catch (const Failure& f) {
     r.failure = f;
