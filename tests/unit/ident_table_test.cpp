@@ -110,6 +110,27 @@ TEST_F(IdentTable, LookupsSearchOnlyTheVisibleEntriesNewestFirst) {
         << "'" << l.name.substr(0, 8) << "' with count " << l.visible;
 }
 
+// Names are told apart by short keys first: among thousands of names of
+// every length many share a key, and each must still find only itself, at
+// every visible count that shows it.
+TEST_F(IdentTable, ManyNamesOfEveryLengthEachFindOnlyThemselves) {
+  std::vector<std::string> names;
+  for (int i = 0; names.size() < 3000; ++i) {
+    const std::size_t length = 1 + i % 40;
+    std::string name = std::to_string(i);
+    name.insert(0, length > name.size() ? length - name.size() : 0, 'Q');
+    names.push_back(name);
+  }
+  for (const std::string& name : names) Declare(name, ikVar);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto index = static_cast<std::int32_t>(i + 1);
+    ASSERT_EQ(FindIdent(names[i], count), index) << names[i];
+    ASSERT_EQ(FindIdent(names[i], index), index) << names[i];
+    ASSERT_EQ(FindIdent(names[i], index - 1), 0) << names[i];
+    ASSERT_EQ(FindIdent(names[i] + "X", count), 0) << names[i];
+  }
+}
+
 TEST_F(IdentTable, LookupChangesNoDeclaredEntry) {
   Declare("X", ikVar);
   Declare("Y", ikProcedure);

@@ -3,6 +3,7 @@
 // boundary falls at every position of the text.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -260,6 +261,38 @@ TEST(ScannerTokens, ControlBytesAreBlanks) {
   // 26 does not end the input; 0 is no terminator.
   ExpectTokens({{std::string("a\0b\tc\x1A" "d\x1A", 9),
                  "id:A id:B id:C id:D"}});
+}
+
+// Identifiers and runs of spaces are taken several bytes at a time where
+// enough of them follow; each byte must still end or continue the run as
+// its class says.
+TEST(ScannerTokens, EveryByteEndsOrContinuesAnIdentifier) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const char c = static_cast<char>(b);
+    const ScanResult r = ScanMemory(std::string("ab") + c + "cdefghijk;");
+    const bool identByte = std::isalnum(b) || b == '_';
+    if (identByte) {
+      const char up = static_cast<char>(std::toupper(b));
+      EXPECT_EQ(r.tokens, std::string("id:AB") + up + "CDEFGHIJK ;");
+    } else {  // the identifier ends before the byte
+      EXPECT_EQ(r.trace.substr(0, 11), "id:AB[AB,0]");
+      EXPECT_TRUE(r.trace.size() == 11 || r.trace[11] == ' ') << r.trace;
+    }
+  }
+}
+
+TEST(ScannerTokens, EveryByteEndsARunOfSpaces) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const char c = static_cast<char>(b);
+    // Tabs take the one-byte path; the spaces, the word-wide one.
+    const ScanResult spaces = ScanMemory(std::string("x    ") + c + "          y");
+    const ScanResult tabs = ScanMemory(std::string("x\t") + c + "\ty");
+    EXPECT_EQ(spaces.tokens, tabs.tokens);
+    EXPECT_EQ(spaces.output, tabs.output);
+    EXPECT_EQ(spaces.lineNr, tabs.lineNr);
+  }
 }
 
 TEST(ScannerTokens, LongIdentifiersKeepTheirFirst255Characters) {
