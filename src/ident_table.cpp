@@ -10,15 +10,26 @@ TIdentList IdentList;
 
 namespace {
 
-// A 16-bit key of each entry's name, kept beside the table. The search stays
-// the linear scan from the top with its sentinel, but it compares keys, a
-// group of 16 entries to a step, and looks at a whole name only where the
-// keys match. Entry i's key is at index i + kKeyPad: the pad below entry 0
-// lets a group reach below the sentinel.
+// Beside the table, each entry's name has a sketch: its length and two
+// words read from it, which for a name of up to 16 characters are the whole
+// name, and a 16-bit key mixed from them. The search stays the linear scan
+// from the top with its sentinel, but it compares keys, a group of 16 entries
+// to a step; where a key matches, the sketches decide, and only a longer name
+// is compared as text. Entry i's key is at index i + kKeyPad: the pad below
+// entry 0 lets a group reach below the sentinel.
 using Key = std::uint16_t;
 constexpr std::int32_t kGroup = 16;
 constexpr std::size_t kKeyPad = kGroup - 1;
+constexpr std::size_t kSketchedWhole = 16;
+
+struct Sketch {
+  std::uint64_t head = 0, tail = 0;
+  std::size_t size = 0;
+  bool operator==(const Sketch&) const = default;
+};
+
 std::vector<Key> NameKeys;
+std::vector<Sketch> NameSketches;
 
 std::uint64_t Read8(const char* p) {
   std::uint64_t w;
@@ -32,6 +43,7 @@ std::uint64_t Read4(const char* p) {
   return w;
 }
 
+// A mix of the bits of `h`; one to one, so that it loses nothing of a name.
 std::uint64_t Mix(std::uint64_t h) {
   h ^= h >> 32;
   h *= 0xD6E8FEB86659FD93u;
@@ -40,22 +52,27 @@ std::uint64_t Mix(std::uint64_t h) {
 
 // Reads the name in whole words, the first and the last overlapping where the
 // length is no multiple of the word, so that no byte outside it is read.
-Key KeyOf(std::string_view name) {
+Sketch SketchOf(std::string_view name) {
   const char* const p = name.data();
   const std::size_t n = name.size();
-  std::uint64_t a = 0, b = 0;
+  Sketch s;
+  s.size = n;
   if (n >= 8) {
-    for (std::size_t i = 0; i + 8 < n; i += 8) a = Mix(a ^ Read8(p + i));
-    b = Read8(p + n - 8);
+    for (std::size_t i = 0; i + 8 < n; i += 8) s.head = Mix(s.head ^ Read8(p + i));
+    s.tail = Read8(p + n - 8);
   } else if (n >= 4) {
-    a = Read4(p);
-    b = Read4(p + n - 4);
+    s.head = Read4(p);
+    s.tail = Read4(p + n - 4);
   } else if (n > 0) {
-    a = static_cast<unsigned char>(p[0]) << 16 |
-        static_cast<unsigned char>(p[n / 2]) << 8 |
-        static_cast<unsigned char>(p[n - 1]);
+    s.head = static_cast<unsigned char>(p[0]) << 16 |
+             static_cast<unsigned char>(p[n / 2]) << 8 |
+             static_cast<unsigned char>(p[n - 1]);
   }
-  return static_cast<Key>(Mix(a * 0x9E3779B97F4A7C15u ^ Mix(b + n)));
+  return s;
+}
+
+Key KeyOf(const Sketch& s) {
+  return static_cast<Key>(Mix(s.head * 0x9E3779B97F4A7C15u ^ Mix(s.tail + s.size)));
 }
 
 // Whether any of the kGroup keys from `group` on is `key`: four keys to a
@@ -76,7 +93,8 @@ bool AnyInGroup(const Key* group, Key key) {
 // Lengthens the table by one block of zero entries.
 void Lengthen() {
   IdentList.resize(IdentList.size() + kIdentBlock);
-  NameKeys.resize(IdentList.size() + kKeyPad, KeyOf(""));
+  NameKeys.resize(IdentList.size() + kKeyPad, KeyOf(Sketch{}));
+  NameSketches.resize(IdentList.size());
 }
 
 }  // namespace
@@ -84,6 +102,7 @@ void Lengthen() {
 void InitIdentTable() {
   IdentList.clear();
   NameKeys.clear();
+  NameSketches.clear();
 }
 
 void AddIdent(TIdentKind kind, std::int32_t& identCount) {
@@ -91,7 +110,8 @@ void AddIdent(TIdentKind kind, std::int32_t& identCount) {
   if (static_cast<std::size_t>(identCount) >= IdentList.size()) Lengthen();
   IdentList[identCount].Name.assign(Id);
   IdentList[identCount].Kind = kind;
-  NameKeys[identCount + kKeyPad] = KeyOf(Id);
+  NameSketches[identCount] = SketchOf(Id);
+  NameKeys[identCount + kKeyPad] = KeyOf(NameSketches[identCount]);
 }
 
 std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
@@ -99,14 +119,18 @@ std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
   // The sentinel: index 0, and the pad below it, take the key of the name, so
   // the search stops there at the latest and needs no test of the index
   // against a bound.
-  const Key key = KeyOf(name);
+  const Sketch sketch = SketchOf(name);
+  const Key key = KeyOf(sketch);
   std::fill_n(NameKeys.begin(), kKeyPad + 1, key);
   const Key* const keys = NameKeys.data() + kKeyPad;
   std::int32_t i = identCount;
   for (;;) {
     while (!AnyInGroup(keys + i - (kGroup - 1), key)) i -= kGroup;
     while (keys[i] != key) --i;
-    if (i == 0 || IdentList[i].Name == name) return i;
+    if (i == 0) return 0;
+    if (NameSketches[i] == sketch &&
+        (sketch.size <= kSketchedWhole || IdentList[i].Name == name))
+      return i;
     --i;
   }
 }
