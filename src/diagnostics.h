@@ -9,7 +9,8 @@
 #include "symbols.h"
 
 // The number of the source line being read: 1 when scanning starts, raised by
-// the scanner at each line end that becomes its look-ahead character.
+// the scanner at each line end that becomes its look-ahead character (a
+// carriage return and line feed pair counting once).
 extern std::int32_t LineNr;
 
 // The message table. "%s" marks a text that is filled in.

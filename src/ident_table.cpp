@@ -43,7 +43,8 @@ std::uint64_t Read4(const char* p) {
   return w;
 }
 
-// A mix of the bits of `h`; one to one, so that it loses nothing of a name.
+// A mix of the bits of `h`; one to one, so that a sketch of a name up to 16
+// characters long still determines the name.
 std::uint64_t Mix(std::uint64_t h) {
   h ^= h >> 32;
   h *= 0xD6E8FEB86659FD93u;

@@ -13,11 +13,10 @@ std::int32_t Num = 0;
 
 namespace {
 
-// The text of the current token as far as anything can need it: an
-// identifier's first 255 characters, or a number's first 1024, more than the
-// conversion failure's report (cut at 1024 characters in all) can show.
-// Longer tokens are still scanned whole; memory does not grow with the length
-// of a token.
+// The text of the current number as far as anything can need it: its first
+// 1024 characters, more than the conversion failure's report (cut at 1024
+// characters in all) can show. Longer numbers, like longer identifiers, are
+// still scanned whole; memory does not grow with the length of a token.
 constexpr std::size_t kTokenKeep = 1024;
 char TokenText[kTokenKeep];
 
@@ -127,7 +126,7 @@ Word Load(const void* from) {
 
 // Stores the lanes of `w` from the lowest on at `p`.
 void Store(unsigned char* p, Word w) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(w >> (8 * i));
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(w >> (8 * i));
 }
 
 // The high bit of each lane of `w7` (bytes below 128) whose byte lies in
@@ -231,12 +230,18 @@ constexpr Word WordOf(std::string_view s, std::size_t from) {
   return w;
 }
 
+constexpr bool EveryKeywordFitsTwoWords() {
+  for (const std::string_view s : Spellings)
+    if (IsKeyword(s) && s.size() > 2 * sizeof(Word)) return false;
+  return true;
+}
+static_assert(EveryKeywordFitsTwoWords());
+
 constexpr std::array<Keyword, kSlots> kKeywords = [] {
   std::array<Keyword, kSlots> t{};
   for (int k = 0; k < kSymbolCount; ++k) {
     const std::string_view s = Spellings[k];
     if (!IsKeyword(s)) continue;
-    static_assert(sizeof(Word) * 2 >= 9);  // the longest keyword, PROCEDURE
     t[SlotOf(kSlotHash, s)] = {WordOf(s, 0), WordOf(s, 8), s.size(),
                                static_cast<TSymbol>(k)};
   }
@@ -307,8 +312,8 @@ inline void ConsumeRun(Cursor& c, std::uint8_t cls, Keep keep) {
 // ---- Token rules ------------------------------------------------------------
 
 // Skips the blank look-ahead and every blank and line end after it; false at
-// the end of input. A space after a space is likely indentation: the spaces
-// that follow it go a word at a time.
+// the end of input. Spaces after a space are likely indentation: they go a
+// word at a time.
 bool SkipBlanks(Cursor& c) {
   for (;;) {
     if (c.p == c.end && !More(c)) return false;
