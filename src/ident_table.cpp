@@ -1,6 +1,7 @@
 #include "ident_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform.h"
@@ -12,13 +13,13 @@ namespace {
 
 // Beside the table, each entry's name has a sketch: its length and two
 // words read from it, which for a name of up to 16 characters are the whole
-// name, and a 16-bit key mixed from them. The search stays the linear scan
-// from the top with its sentinel, but it compares keys, a group of 16 entries
+// name, and an 8-bit key mixed from them. The search stays the linear scan
+// from the top with its sentinel, but it compares keys, a group of 32 entries
 // to a step; where a key matches, the sketches decide, and only a longer name
 // is compared as text. Entry i's key is at index i + kKeyPad: the pad below
 // entry 0 lets a group reach below the sentinel.
-using Key = std::uint16_t;
-constexpr std::int32_t kGroup = 16;
+using Key = std::uint8_t;
+constexpr std::int32_t kGroup = 32;
 constexpr std::size_t kKeyPad = kGroup - 1;
 constexpr std::size_t kSketchedWhole = 16;
 
@@ -76,19 +77,42 @@ Key KeyOf(const Sketch& s) {
   return static_cast<Key>(Mix(s.head * 0x9E3779B97F4A7C15u ^ Mix(s.tail + s.size)));
 }
 
-// Whether any of the kGroup keys from `group` on is `key`: four keys to a
-// 64-bit word, in which the key is cancelled out and a lane of zero sought
-// (the test for a zero lane is exact for the word as a whole).
+// Keys are taken eight to a 64-bit word, in which the searched key is
+// cancelled out, so that an entry with that key shows as a zero byte.
+constexpr std::int32_t kWordKeys = 8;
+constexpr std::uint64_t kLaneOnes = 0x0101010101010101u;
+constexpr std::uint64_t kLaneHigh = 0x8080808080808080u;
+
+std::uint64_t Cancelled(const Key* keys, Key key) {
+  return Read8(reinterpret_cast<const char*>(keys)) ^ (key * kLaneOnes);
+}
+
+// Whether any of the kGroup keys from `group` on is `key`. (This test for a
+// zero lane is exact for the word as a whole, not for each lane.)
 bool AnyInGroup(const Key* group, Key key) {
-  constexpr std::uint64_t kLaneOnes = 0x0001000100010001u;
-  constexpr std::uint64_t kLaneHigh = 0x8000800080008000u;
-  const std::uint64_t pattern = key * kLaneOnes;
   std::uint64_t zeroLanes = 0;
-  for (std::int32_t w = 0; w < kGroup; w += 4) {
-    const std::uint64_t v = Read8(reinterpret_cast<const char*>(group + w)) ^ pattern;
+  for (std::int32_t w = 0; w < kGroup; w += kWordKeys) {
+    const std::uint64_t v = Cancelled(group + w, key);
     zeroLanes |= (v - kLaneOnes) & ~v;
   }
   return (zeroLanes & kLaneHigh) != 0;
+}
+
+// The offset within the group from `group` on of its last key equal to
+// `key`, for a group that holds one.
+std::int32_t LastInGroup(const Key* group, Key key) {
+  for (std::int32_t w = kGroup - kWordKeys;; w -= kWordKeys) {
+    const std::uint64_t v = Cancelled(group + w, key);
+    // The high bit of each zero lane, exactly this time.
+    const std::uint64_t zeroLanes = ~(((v & ~kLaneHigh) + ~kLaneHigh) | v) & kLaneHigh;
+    if (zeroLanes == 0) continue;
+    // The lanes hold the keys in memory order, the first in the lowest lane
+    // on a little-endian machine.
+    if constexpr (std::endian::native == std::endian::little)
+      return w + (63 - std::countl_zero(zeroLanes)) / 8;
+    else
+      return w + kWordKeys - 1 - std::countr_zero(zeroLanes) / 8;
+  }
 }
 
 // Lengthens the table by one block of zero entries.
@@ -127,7 +151,7 @@ std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
   std::int32_t i = identCount;
   for (;;) {
     while (!AnyInGroup(keys + i - (kGroup - 1), key)) i -= kGroup;
-    while (keys[i] != key) --i;
+    i += LastInGroup(keys + i - (kGroup - 1), key) - (kGroup - 1);
     if (i == 0) return 0;
     if (NameSketches[i] == sketch &&
         (sketch.size <= kSketchedWhole || IdentList[i].Name == name))
