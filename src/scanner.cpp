@@ -143,6 +143,11 @@ constexpr unsigned RunLength(Word mask) {
   return static_cast<unsigned>(std::countr_zero(~mask & kHigh)) / 8;
 }
 
+// The mask of the lowest `n` lanes, for 0 <= n <= 8.
+constexpr Word LowBytes(unsigned n) {
+  return n >= 8 ? ~Word{0} : (Word{1} << (8 * n)) - 1;
+}
+
 // Leading bytes of `w` that are spaces.
 constexpr unsigned SpaceRun(Word w) {
   const Word y = w ^ (' ' * kOnes);
@@ -248,11 +253,11 @@ constexpr std::array<Keyword, kSlots> kKeywords = [] {
   return t;
 }();
 
-// The keyword spelled by the `size` characters at `text`, or symIdent.
-// `text` holds 16 bytes or more, zero from index `size` to 15.
-TSymbol SearchKeyword(const unsigned char* text, std::size_t size) {
-  const Keyword& k = kKeywords[kSlotHash(text[0], text[1], size)];
-  const bool same = k.size == size && Load(text) == k.lo && Load(text + 8) == k.hi;
+// The keyword spelled by a text of `size` characters whose first sixteen
+// are `lo` and `hi` (zero beyond the text), or symIdent.
+TSymbol SearchKeyword(Word lo, Word hi, std::size_t size) {
+  const Keyword& k = kKeywords[kSlotHash(lo & 0xFF, (lo >> 8) & 0xFF, size)];
+  const bool same = k.size == size && lo == k.lo && hi == k.hi;
   return same ? k.kind : symIdent;
 }
 
@@ -412,14 +417,26 @@ void ScanIdentifier(Cursor& c) {
   unsigned char* const text = IdBuffers[FreeIdBuffer];
   text[0] = Ch;
   std::size_t len = 1;  // counts every byte; only the first 255 are kept
+  // The first sixteen characters also as two words, zero beyond the text, for
+  // the keyword search. They are put together from the words read, so that
+  // the search need not read back what was just stored.
+  Word lo = Ch, hi = 0;
   while (c.end - c.p >= 8) {
     const Word w = Load(c.p);
     const unsigned n = RunLength(IdentLanes(w));
-    if (len < kMaxIdLength) Store(text + len, UpperCase(w));
+    const Word run = UpperCase(w) & LowBytes(n);
+    if (len < kMaxIdLength) Store(text + len, run);
+    if (len < 8) {
+      lo |= run << (8 * len);
+      hi |= run >> (64 - 8 * len);
+    } else if (len < 16) {
+      hi |= run << (8 * (len - 8));
+    }
     len += n;
     c.p += n;
     if (n < 8) break;
   }
+  const std::size_t wordLen = len;
   ConsumeRun(c, kIdentByte, [&](unsigned char b) {
     if (len < kMaxIdLength) text[len] = kReaderChar[b];
     ++len;
@@ -428,9 +445,13 @@ void ScanIdentifier(Cursor& c) {
     len = kMaxIdLength;
     Sym = symIdent;
   } else {
-    Store(text + len, 0);
-    Store(text + len + 8, 0);
-    Sym = SearchKeyword(text, len);
+    if (len != wordLen) {  // the end of a block came within the text
+      Store(text + len, 0);
+      Store(text + len + 8, 0);
+      lo = Load(text);
+      hi = Load(text + 8);
+    }
+    Sym = SearchKeyword(lo, hi, len);
   }
   if (Sym == symIdent) {
     Id = {reinterpret_cast<const char*>(text), len};

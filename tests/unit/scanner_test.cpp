@@ -188,6 +188,9 @@ TEST(ScannerTokens, KeywordsAndIdentifiers) {
       {"BEGINX VARS ENDX ELSEIFS BEGI", "id:BEGINX id:VARS id:ENDX "
                                         "id:ELSEIFS id:BEGI"},
       {"ELSEIF", "ELSEIF"},
+      {"procedure procedurex procedur procedure_ proceduREPROCEDURE",
+       "PROCEDURE id:PROCEDUREX id:PROCEDUR id:PROCEDURE_ "
+       "id:PROCEDUREPROCEDURE"},
       {"ELSE IF", "ELSE IF"},
       {"_ _1 a_b z9", "id:_ id:_1 id:A_B id:Z9"},
       {"end;", "END ;"},
