@@ -26,7 +26,7 @@ char TokenText[kTokenKeep];
 // end and for the zeros after the text that the keyword search needs.
 constexpr std::size_t kIdBuffer = kMaxIdLength + 24;
 unsigned char IdBuffers[2][kIdBuffer];
-int FreeIdBuffer = 0;
+unsigned char* FreeIdBuffer = IdBuffers[0];
 
 // ---- Character tables -------------------------------------------------------
 
@@ -414,7 +414,7 @@ void ScanNumber(Cursor& c) {
 // identifier = ( letter | "_" ) { letter | digit | "_" }; keywords are the
 // identifiers whose whole text is a keyword's spelling.
 void ScanIdentifier(Cursor& c) {
-  unsigned char* const text = IdBuffers[FreeIdBuffer];
+  unsigned char* const text = FreeIdBuffer;
   text[0] = Ch;
   std::size_t len = 1;  // counts every byte; only the first 255 are kept
   // The first sixteen characters also as two words, zero beyond the text, for
@@ -455,7 +455,7 @@ void ScanIdentifier(Cursor& c) {
   }
   if (Sym == symIdent) {
     Id = {reinterpret_cast<const char*>(text), len};
-    FreeIdBuffer ^= 1;
+    FreeIdBuffer = text == IdBuffers[0] ? IdBuffers[1] : IdBuffers[0];
   }
 }
 
