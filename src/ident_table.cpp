@@ -54,7 +54,7 @@ std::uint64_t Mix(std::uint64_t h) {
 
 // Reads the name in whole words, the first and the last overlapping where the
 // length is no multiple of the word, so that no byte outside it is read.
-Sketch SketchOf(std::string_view name) {
+[[gnu::always_inline]] inline Sketch SketchOf(std::string_view name) {
   const char* const p = name.data();
   const std::size_t n = name.size();
   Sketch s;
