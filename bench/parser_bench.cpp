@@ -3,7 +3,8 @@
 //   - per profile, on one file: the checker's throughput, that of a plain
 //     one-pass read that classifies every byte through a 256-entry table and
 //     counts line ends (same block size), their ratio, and the checker's peak
-//     memory (ru_maxrss of the child, from wait4);
+//     memory (ru_maxrss of the child, from wait4); the two take turns, and
+//     each figure is the best of its runs;
 //   - the cost of the linear name lookup per table entry compared;
 //   - peak memory on a small and on a very large file of the same profile;
 //   - start-up: median time of `parser` on a one-line file against /bin/true.
@@ -207,9 +208,19 @@ void Throughput(const Options& o) {
       if (p.profile == t.profile) name = p.name;
     const std::string path = Generate(t.profile, name, o.mb << 20, o);
     const double mb = static_cast<double>(FileSize(path)) / (1 << 20);
+    // The read and the checker take turns, so that both meet the machine in
+    // the same state; each keeps its best time.
     std::uint64_t lines = 0;
-    const double read = OnePassRead(path, o.runs, lines);
-    const ChildResult check = RunChecker(path, o);
+    double read = 1e30;
+    ChildResult check{1e30, 0, 0, {}};
+    Options once = o;
+    once.runs = 1;
+    for (int i = 0; i < o.runs; ++i) {
+      read = std::min(read, OnePassRead(path, 1, lines));
+      const ChildResult r = RunChecker(path, once);
+      check.seconds = std::min(check.seconds, r.seconds);
+      check.maxRssKb = std::max(check.maxRssKb, r.maxRssKb);
+    }
     std::remove(path.c_str());
     const double ratio = check.seconds / read;
     const bool memoryMet = check.maxRssKb <= 4096;

@@ -12,8 +12,8 @@ TIdentList IdentList;
 namespace {
 
 // Beside the table, each entry's name has a sketch: its length and two
-// words read from it, which for a name of up to 16 characters are the whole
-// name, and an 8-bit key mixed from them. The search stays the linear scan
+// words read from it, which for a name of up to 16 characters determine the
+// whole name, and an 8-bit key mixed from them. The search stays the linear scan
 // from the top with its sentinel, but it compares keys, a group of 32 entries
 // to a step; where a key matches, the sketches decide, and only a longer name
 // is compared as text. Entry i's key is at index i + kKeyPad: the pad below
@@ -52,8 +52,9 @@ std::uint64_t Mix(std::uint64_t h) {
   return h ^ (h >> 32);
 }
 
-// Reads the name in whole words, the first and the last overlapping where the
-// length is no multiple of the word, so that no byte outside it is read.
+// Reads the name in words of eight bytes (or four, or single bytes for the
+// shortest names), the first and the last overlapping where the length is no
+// multiple of the word, so that no byte outside the name is read.
 [[gnu::always_inline]] inline Sketch SketchOf(std::string_view name) {
   const char* const p = name.data();
   const std::size_t n = name.size();

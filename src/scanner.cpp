@@ -22,9 +22,9 @@ char TokenText[kTokenKeep];
 
 // Identifiers are scanned into one of two buffers, while Id shows the other:
 // a keyword leaves Id as it was, and a new identifier needs no copy. Besides
-// the 255 characters kept, a buffer has room for the word-wide stores at its
-// end and for the zeros after the text that the keyword search needs.
-constexpr std::size_t kIdBuffer = kMaxIdLength + 24;
+// the 255 characters kept, a buffer has room for the sixteen zeros after the
+// text that the keyword search may need (and so for the word-wide stores).
+constexpr std::size_t kIdBuffer = kMaxIdLength + 16;
 unsigned char IdBuffers[2][kIdBuffer];
 unsigned char* FreeIdBuffer = IdBuffers[0];
 
@@ -419,7 +419,8 @@ void ScanIdentifier(Cursor& c) {
   std::size_t len = 1;  // counts every byte; only the first 255 are kept
   // The first sixteen characters also as two words, zero beyond the text, for
   // the keyword search. They are put together from the words read, so that
-  // the search need not read back what was just stored.
+  // the search need not read back what was just stored, unless some of the
+  // text had to be taken a byte at a time, near the end of a block.
   Word lo = Ch, hi = 0;
   while (c.end - c.p >= 8) {
     const Word w = Load(c.p);
@@ -445,7 +446,7 @@ void ScanIdentifier(Cursor& c) {
     len = kMaxIdLength;
     Sym = symIdent;
   } else {
-    if (len != wordLen) {  // the end of a block came within the text
+    if (len != wordLen) {  // bytes taken one at a time: read the words back
       Store(text + len, 0);
       Store(text + len + 8, 0);
       lo = Load(text);
