@@ -473,7 +473,12 @@ void ScanToken(Cursor& c) {
   for (;;) {
     Sym = symNone;
     if (Ch == ' ' && !SkipBlanks(c)) return;
-    switch (kFirstChar[Ch]) {
+    // Names and keywords, the most frequent tokens, are taken first: a test
+    // ahead of the jump through the table runs faster (as measured) than
+    // the jump alone.
+    const Branch branch = kFirstChar[Ch];
+    if (branch == kIdentStart) return ScanIdentifier(c);
+    switch (branch) {
       case kOperator:
         return ScanOperator(c);
       case kOperatorEq:
