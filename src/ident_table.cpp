@@ -1,6 +1,5 @@
 #include "ident_table.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -13,14 +12,11 @@ namespace {
 
 // Beside the table, each entry's name has a sketch: its length and two
 // words read from it, which for a name of up to 16 characters determine the
-// whole name, and an 8-bit key mixed from them. The search stays the linear scan
-// from the top with its sentinel, but it compares keys, a group of 32 entries
-// to a step; where a key matches, the sketches decide, and only a longer name
-// is compared as text. Entry i's key is at index i + kKeyPad: the pad below
-// entry 0 lets a group reach below the sentinel.
+// whole name, and an 8-bit key mixed from them. The search stays the linear
+// scan from the top with its sentinel, but it compares keys, eight entries to
+// a step; where a key matches, the sketches decide, and only a longer name is
+// compared as text.
 using Key = std::uint8_t;
-constexpr std::int32_t kGroup = 32;
-constexpr std::size_t kKeyPad = kGroup - 1;
 constexpr std::size_t kSketchedWhole = 16;
 
 struct Sketch {
@@ -78,48 +74,39 @@ Key KeyOf(const Sketch& s) {
   return static_cast<Key>(Mix(s.head * 0x9E3779B97F4A7C15u ^ Mix(s.tail + s.size)));
 }
 
-// Keys are taken eight to a 64-bit word, in which the searched key is
-// cancelled out, so that an entry with that key shows as a zero byte.
-constexpr std::int32_t kWordKeys = 8;
-constexpr std::uint64_t kLaneOnes = 0x0101010101010101u;
-constexpr std::uint64_t kLaneHigh = 0x8080808080808080u;
+// Keys are taken eight to a 64-bit word: entry 8w + k is lane k of word w.
+// A table's length is a multiple of 16, so every word lies whole in it.
+using Word = std::uint64_t;
+constexpr Word kLaneOnes = 0x0101010101010101u;
+constexpr Word kLaneHigh = 0x8080808080808080u;
 
-std::uint64_t Cancelled(const Key* keys, Key key) {
-  return Read8(reinterpret_cast<const char*>(keys)) ^ (key * kLaneOnes);
+Word LoadKeys(const Key* p) {
+  Word w = 0;
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(&w, p, sizeof w);
+  else
+    for (int k = 0; k < 8; ++k) w |= Word{p[k]} << (8 * k);
+  return w;
 }
 
-// Whether any of the kGroup keys from `group` on is `key`. (This test for a
-// zero lane is exact for the word as a whole, not for each lane.)
-bool AnyInGroup(const Key* group, Key key) {
-  std::uint64_t zeroLanes = 0;
-  for (std::int32_t w = 0; w < kGroup; w += kWordKeys) {
-    const std::uint64_t v = Cancelled(group + w, key);
-    zeroLanes |= (v - kLaneOnes) & ~v;
-  }
-  return (zeroLanes & kLaneHigh) != 0;
+void StoreKeys(Key* p, Word w) {
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(p, &w, sizeof w);
+  else
+    for (int k = 0; k < 8; ++k) p[k] = static_cast<Key>(w >> (8 * k));
 }
 
-// The offset within the group from `group` on of its last key equal to
-// `key`, for a group that holds one.
-std::int32_t LastInGroup(const Key* group, Key key) {
-  for (std::int32_t w = kGroup - kWordKeys;; w -= kWordKeys) {
-    const std::uint64_t v = Cancelled(group + w, key);
-    // The high bit of each zero lane, exactly this time.
-    const std::uint64_t zeroLanes = ~(((v & ~kLaneHigh) + ~kLaneHigh) | v) & kLaneHigh;
-    if (zeroLanes == 0) continue;
-    // The lanes hold the keys in memory order, the first in the lowest lane
-    // on a little-endian machine.
-    if constexpr (std::endian::native == std::endian::little)
-      return w + (63 - std::countl_zero(zeroLanes)) / 8;
-    else
-      return w + kWordKeys - 1 - std::countr_zero(zeroLanes) / 8;
-  }
+// The high bit of each lane of word `w` whose key is `key`: the key is
+// cancelled out, and the lanes of zero found exactly.
+Word Matches(const Key* keys, std::int32_t w, Key key) {
+  const Word v = LoadKeys(keys + 8 * w) ^ (key * kLaneOnes);
+  return ~(((v & ~kLaneHigh) + ~kLaneHigh) | v) & kLaneHigh;
 }
 
 // Lengthens the table by one block of zero entries.
 void Lengthen() {
   IdentList.resize(IdentList.size() + kIdentBlock);
-  NameKeys.resize(IdentList.size() + kKeyPad, KeyOf(Sketch{}));
+  NameKeys.resize(IdentList.size(), KeyOf(Sketch{}));
   NameSketches.resize(IdentList.size());
 }
 
@@ -137,26 +124,31 @@ void AddIdent(TIdentKind kind, std::int32_t& identCount) {
   IdentList[identCount].Name.assign(Id);
   IdentList[identCount].Kind = kind;
   NameSketches[identCount] = SketchOf(Id);
-  NameKeys[identCount + kKeyPad] = KeyOf(NameSketches[identCount]);
+  NameKeys[identCount] = KeyOf(NameSketches[identCount]);
 }
 
 std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
   if (IdentList.empty()) Lengthen();
-  // The sentinel: index 0, and the pad below it, take the key of the name, so
-  // the search stops there at the latest and needs no test of the index
-  // against a bound.
   const Sketch sketch = SketchOf(name);
   const Key key = KeyOf(sketch);
-  std::fill_n(NameKeys.begin(), kKeyPad + 1, key);
-  const Key* const keys = NameKeys.data() + kKeyPad;
-  std::int32_t i = identCount;
+  Key* const keys = NameKeys.data();
+  // The sentinel: index 0 takes the key of the name, so the search stops
+  // there at the latest and needs no test of the index against a bound. It
+  // is written as the whole first word, as the search will read it.
+  StoreKeys(keys, (LoadKeys(keys) & ~Word{0xFF}) | key);
+  // From the word of the visible count down; in that word, only the lanes up
+  // to the count.
+  std::int32_t w = identCount / 8;
+  const int lanes = identCount % 8 + 1;
+  Word found = Matches(keys, w, key) & (lanes == 8 ? ~Word{0} : (Word{1} << (8 * lanes)) - 1);
   for (;;) {
-    while (!AnyInGroup(keys + i - (kGroup - 1), key)) i -= kGroup;
-    i += LastInGroup(keys + i - (kGroup - 1), key) - (kGroup - 1);
+    while (found == 0) found = Matches(keys, --w, key);
+    const int bit = 63 - std::countl_zero(found);
+    const std::int32_t i = 8 * w + bit / 8;
     if (i == 0) return 0;
     if (NameSketches[i] == sketch &&
         (sketch.size <= kSketchedWhole || IdentList[i].Name == name))
       return i;
-    --i;
+    found &= ~(Word{1} << bit);
   }
 }
