@@ -142,7 +142,10 @@ std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
   const int lanes = identCount % 8 + 1;
   Word found = Matches(keys, w, key) & (lanes == 8 ? ~Word{0} : (Word{1} << (8 * lanes)) - 1);
   for (;;) {
-    while (found == 0) found = Matches(keys, --w, key);
+    if (found == 0) {
+      do found = Matches(keys, --w, key);
+      while (found == 0);
+    }
     const int bit = 63 - std::countl_zero(found);
     const std::int32_t i = 8 * w + bit / 8;
     if (i == 0) return 0;
