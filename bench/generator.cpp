@@ -83,6 +83,8 @@ class Generator {
   void Factor(const Scope& s, int depth);
   void Expression(const Scope& s, int depth);
   void Condition(const Scope& s);
+  void Guarded(const Scope& s, int depth, std::string_view keyword,
+               std::string_view then, int most, std::string_view end);
   void Statement(const Scope& s, int depth);
   void Sequence(const Scope& s, int depth, int count);
   void Body(const Scope& s, int depth, int count, std::string_view end);
@@ -176,6 +178,16 @@ void Generator::Condition(const Scope& s) {
   Expression(s, 1);
 }
 
+// `keyword` Condition `then` StatementSequence `end`, of 1 to `most`
+// statements.
+void Generator::Guarded(const Scope& s, int depth, std::string_view keyword,
+                        std::string_view then, int most, std::string_view end) {
+  out_ << keyword;
+  Condition(s);
+  out_ << then;
+  Body(s, depth, 1 + static_cast<int>(rnd_.Below(static_cast<std::size_t>(most))), end);
+}
+
 void Generator::Statement(const Scope& s, int depth) {
   const std::size_t r = rnd_.Below(100);
   const bool nest = depth < 5;
@@ -186,17 +198,11 @@ void Generator::Statement(const Scope& s, int depth) {
   } else if (r < 55 && !s.procs.empty()) {
     out_ << rnd_.Pick(s.procs);
   } else if (r < 67 && nest) {
-    out_ << (rnd_.Percent(90) ? "IF " : "if ");
-    Condition(s);
-    out_ << " THEN";
-    Body(s, depth, 1 + static_cast<int>(rnd_.Below(3)), "END");
+    Guarded(s, depth, rnd_.Percent(90) ? "IF " : "if ", " THEN", 3, "END");
     while (rnd_.Percent(30)) {
       out_ << kEol;
       Indent(depth);
-      out_ << "ELSEIF ";
-      Condition(s);
-      out_ << " THEN";
-      Body(s, depth, 1 + static_cast<int>(rnd_.Below(2)), "END");
+      Guarded(s, depth, "ELSEIF ", " THEN", 2, "END");
     }
     if (rnd_.Percent(40)) {
       out_ << kEol;
@@ -205,10 +211,7 @@ void Generator::Statement(const Scope& s, int depth) {
       Body(s, depth, 1 + static_cast<int>(rnd_.Below(2)), "END");
     }
   } else if (r < 77 && nest) {
-    out_ << "WHILE ";
-    Condition(s);
-    out_ << " DO";
-    Body(s, depth, 1 + static_cast<int>(rnd_.Below(4)), "End");
+    Guarded(s, depth, "WHILE ", " DO", 4, "End");
   } else if (r < 82 && nest) {
     out_ << "BEGIN";
     Body(s, depth, 1 + static_cast<int>(rnd_.Below(3)), "END");

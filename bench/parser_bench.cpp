@@ -122,8 +122,8 @@ ChildResult RunChecker(const std::string& path, const Options& o) {
 
 // The limit for a one-pass checker: read the file in blocks of the
 // checker's size and look every byte up in a 256-entry class table, counting
-// line ends. Returns the best time of `runs`.
-double OnePassRead(const std::string& path, int runs, std::uint64_t& lines) {
+// line ends. Returns the time of the one pass.
+double OnePassRead(const std::string& path, std::uint64_t& lines) {
   // Reached through a volatile pointer, so that the compiler cannot fold the
   // lookups into comparisons: every byte really goes through the table.
   static std::array<std::uint8_t, 256> table;
@@ -132,25 +132,22 @@ double OnePassRead(const std::string& path, int runs, std::uint64_t& lines) {
   const std::uint8_t* volatile opaque = table.data();
   const std::uint8_t* const kClass = opaque;
   std::vector<unsigned char> block(kBlock);
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const double start = Now();
-    const int fd = open(path.c_str(), O_RDONLY);
-    std::uint64_t count = 0, visible = 0;
-    ssize_t n;
-    while ((n = read(fd, block.data(), kBlock)) > 0) {
-      for (ssize_t j = 0; j < n; ++j) {
-        const std::uint8_t c = kClass[block[j]];
-        count += c & 1;
-        visible += c >> 1;
-      }
+  const double start = Now();
+  const int fd = open(path.c_str(), O_RDONLY);
+  std::uint64_t count = 0, visible = 0;
+  ssize_t n;
+  while ((n = read(fd, block.data(), kBlock)) > 0) {
+    for (ssize_t j = 0; j < n; ++j) {
+      const std::uint8_t c = kClass[block[j]];
+      count += c & 1;
+      visible += c >> 1;
     }
-    close(fd);
-    best = std::min(best, Now() - start);
-    lines = count;
-    if (visible == 0) std::printf("(no visible byte)\n");
   }
-  return best;
+  close(fd);
+  const double seconds = Now() - start;
+  lines = count;
+  if (visible == 0) std::printf("(no visible byte)\n");
+  return seconds;
 }
 
 std::string Generate(Profile profile, std::string_view name, std::uint64_t bytes,
@@ -216,7 +213,7 @@ void Throughput(const Options& o) {
     Options once = o;
     once.runs = 1;
     for (int i = 0; i < o.runs; ++i) {
-      read = std::min(read, OnePassRead(path, 1, lines));
+      read = std::min(read, OnePassRead(path, lines));
       const ChildResult r = RunChecker(path, once);
       check.seconds = std::min(check.seconds, r.seconds);
       check.maxRssKb = std::max(check.maxRssKb, r.maxRssKb);

@@ -81,11 +81,10 @@ constexpr Word kLaneOnes = 0x0101010101010101u;
 constexpr Word kLaneHigh = 0x8080808080808080u;
 
 Word LoadKeys(const Key* p) {
-  Word w = 0;
   if constexpr (std::endian::native == std::endian::little)
-    std::memcpy(&w, p, sizeof w);
-  else
-    for (int k = 0; k < 8; ++k) w |= Word{p[k]} << (8 * k);
+    return Read8(reinterpret_cast<const char*>(p));
+  Word w = 0;
+  for (int k = 0; k < 8; ++k) w |= Word{p[k]} << (8 * k);
   return w;
 }
 

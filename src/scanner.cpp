@@ -183,11 +183,11 @@ static_assert(UpperCase(0x7A615A41u) == 0x5A415A41u);             // "AZaz"
 
 constexpr std::size_t kSlots = 64;
 
+// A text's slot, from its first word (zero beyond the text) and its length.
 struct SlotHash {
   unsigned a, b;
-  // `c1` is 0 for a text of one character.
-  constexpr std::size_t operator()(unsigned c0, unsigned c1, std::size_t size) const {
-    return (c0 * a + c1 * b + size) % kSlots;
+  constexpr std::size_t operator()(Word lo, std::size_t size) const {
+    return ((lo & 0xFF) * a + ((lo >> 8) & 0xFF) * b + size) % kSlots;
   }
 };
 
@@ -195,9 +195,15 @@ constexpr bool IsKeyword(std::string_view spelling) {
   return !spelling.empty() && spelling[0] >= 'A' && spelling[0] <= 'Z';
 }
 
+constexpr Word WordOf(std::string_view s, std::size_t from) {
+  Word w = 0;
+  for (std::size_t i = from; i < s.size() && i < from + 8; ++i)
+    w |= Word{static_cast<unsigned char>(s[i])} << (8 * (i - from));
+  return w;
+}
+
 constexpr std::size_t SlotOf(SlotHash h, std::string_view s) {
-  return h(static_cast<unsigned char>(s[0]),
-           s.size() > 1 ? static_cast<unsigned char>(s[1]) : 0, s.size());
+  return h(WordOf(s, 0), s.size());
 }
 
 constexpr bool GivesEachKeywordItsOwnSlot(SlotHash h) {
@@ -228,13 +234,6 @@ struct Keyword {
   TSymbol kind = symIdent;
 };
 
-constexpr Word WordOf(std::string_view s, std::size_t from) {
-  Word w = 0;
-  for (std::size_t i = from; i < s.size() && i < from + 8; ++i)
-    w |= Word{static_cast<unsigned char>(s[i])} << (8 * (i - from));
-  return w;
-}
-
 constexpr bool EveryKeywordFitsTwoWords() {
   for (const std::string_view s : Spellings)
     if (IsKeyword(s) && s.size() > 2 * sizeof(Word)) return false;
@@ -256,7 +255,7 @@ constexpr std::array<Keyword, kSlots> kKeywords = [] {
 // The keyword spelled by a text of `size` characters whose first sixteen
 // are `lo` and `hi` (zero beyond the text), or symIdent.
 TSymbol SearchKeyword(Word lo, Word hi, std::size_t size) {
-  const Keyword& k = kKeywords[kSlotHash(lo & 0xFF, (lo >> 8) & 0xFF, size)];
+  const Keyword& k = kKeywords[kSlotHash(lo, size)];
   const bool same = k.size == size && lo == k.lo && hi == k.hi;
   return same ? k.kind : symIdent;
 }
