@@ -34,44 +34,46 @@ std::uint64_t Read8(const char* p) {
   return w;
 }
 
-std::uint64_t Read4(const char* p) {
-  std::uint32_t w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
-
-// A mix of the bits of `h`; one to one, so that a sketch of a name up to 16
-// characters long still determines the name.
+// A mix of the bits of `h`, for the words of a long name.
 std::uint64_t Mix(std::uint64_t h) {
   h ^= h >> 32;
   h *= 0xD6E8FEB86659FD93u;
   return h ^ (h >> 32);
 }
 
-// Reads the name in words of eight bytes (or four, or single bytes for the
-// shortest names), the first and the last overlapping where the length is no
-// multiple of the word, so that no byte outside the name is read.
-[[gnu::always_inline]] inline Sketch SketchOf(std::string_view name) {
-  const char* const p = name.data();
+// A name of up to 16 characters is taken as two words, its first character
+// in the lowest byte and zeros beyond it; a longer name as a mix of its
+// words but the last, and the last.
+[[gnu::noinline]] Sketch SketchOfText(std::string_view name) {
   const std::size_t n = name.size();
   Sketch s;
   s.size = n;
-  if (n >= 8) {
-    for (std::size_t i = 0; i + 8 < n; i += 8) s.head = Mix(s.head ^ Read8(p + i));
-    s.tail = Read8(p + n - 8);
-  } else if (n >= 4) {
-    s.head = Read4(p);
-    s.tail = Read4(p + n - 4);
-  } else if (n > 0) {
-    s.head = static_cast<unsigned char>(p[0]) << 16 |
-             static_cast<unsigned char>(p[n / 2]) << 8 |
-             static_cast<unsigned char>(p[n - 1]);
+  if (n <= kSketchedWhole) {
+    for (std::size_t i = 0; i < n; ++i)
+      (i < 8 ? s.head : s.tail) |= std::uint64_t{static_cast<unsigned char>(name[i])}
+                                   << (8 * (i % 8));
+  } else {
+    for (std::size_t i = 0; i + 8 < n; i += 8) s.head = Mix(s.head ^ Read8(name.data() + i));
+    s.tail = Read8(name.data() + n - 8);
   }
   return s;
 }
 
+// The sketch of a name; of the one that the scanner put in Id last (the name
+// of every search the parser makes), from the words that the scanner made of
+// it, rather than from the text that it has only just stored.
+Sketch SketchOf(std::string_view name) {
+  if (name.data() == ScannedName.text.data() && name.size() == ScannedName.text.size() &&
+      name.size() <= kSketchedWhole)
+    return {ScannedName.lo, ScannedName.hi, name.size()};
+  return SketchOfText(name);
+}
+
+// The top byte of a sum of two products: every bit of the sketch reaches it,
+// and the two multiplications run side by side.
 Key KeyOf(const Sketch& s) {
-  return static_cast<Key>(Mix(s.head * 0x9E3779B97F4A7C15u ^ Mix(s.tail + s.size)));
+  const std::uint64_t h = s.head * 0x9E3779B97F4A7C15u + (s.tail + s.size) * 0xD6E8FEB86659FD93u;
+  return static_cast<Key>(h >> 56);
 }
 
 // Keys are taken eight to a 64-bit word: entry 8w + k is lane k of word w.

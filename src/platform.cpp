@@ -48,12 +48,9 @@ std::string IoFailureText(int err) {
   return Format("E/A-Fehler %d", {std::to_string(err)});
 }
 
-[[gnu::noinline]] void RaiseCount(std::int32_t& counter) {
-  if (counter == INT32_MAX) {
-    throw Failure{FailureKind::IntegerOverflow, "Integerüberlauf",
-                  ImageOffset(__builtin_return_address(0))};
-  }
-  ++counter;
+[[noreturn, gnu::noinline]] void RaiseCountOverflow() {
+  throw Failure{FailureKind::IntegerOverflow, "Integerüberlauf",
+                ImageOffset(__builtin_return_address(0))};
 }
 
 std::string_view FailureKindName(FailureKind kind) {

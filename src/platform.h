@@ -44,8 +44,16 @@ inline constexpr int kIoNoOutput = 105;  // standard output is not open
 // The message of an input/output failure with code `err`.
 std::string IoFailureText(int err);
 
+// Raises the integer-overflow failure of a counter at 2147483647.
+[[noreturn]] void RaiseCountOverflow();
+
 // Raises `counter` by one; passing 2147483647 is an integer-overflow failure.
-void RaiseCount(std::int32_t& counter);
+// Inline, since the line counter goes through it at every line end.
+inline void RaiseCount(std::int32_t& counter) {
+  if (counter == INT32_MAX) [[unlikely]]
+    RaiseCountOverflow();
+  ++counter;
+}
 
 // The identifier of a failure kind, as the report's first line shows it.
 std::string_view FailureKindName(FailureKind kind);

@@ -10,6 +10,7 @@ unsigned char Ch = ' ';
 TSymbol Sym = symUnknown;
 std::string_view Id;
 std::int32_t Num = 0;
+TScannedName ScannedName;
 
 namespace {
 
@@ -81,7 +82,7 @@ constexpr std::array<Branch, 256> kFirstChar = [] {
   t['('] = t[')'] = kParenthesis;
   t['$'] = kNumberStart;
   for (int c = '0'; c <= '9'; ++c) t[c] = kNumberStart;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = kIdentStart;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = t[c - 'A' + 'a'] = kIdentStart;
   t['_'] = kIdentStart;
   return t;
 }();
@@ -289,6 +290,13 @@ void CountLineEnd(unsigned char b, const Cursor& c) {
   RaiseCount(LineNr);
 }
 
+// Moves the look-ahead to the next byte, which the block must still hold.
+inline void Step(Cursor& c) {
+  const unsigned char b = *c.p++;
+  Ch = kReaderChar[b];
+  if (b <= '\r' && (kByteClass[b] & kLineEnd)) CountLineEnd(b, c);
+}
+
 // Moves the look-ahead one character on: the next byte, or a blank at the
 // end of input.
 inline void Advance(Cursor& c) {
@@ -296,9 +304,7 @@ inline void Advance(Cursor& c) {
     Ch = ' ';
     return;
   }
-  const unsigned char b = *c.p++;
-  Ch = kReaderChar[b];
-  if (kByteClass[b] & kLineEnd) CountLineEnd(b, c);
+  Step(c);
 }
 
 // Consumes, straight from the buffer, the bytes of class `cls` that come next
@@ -314,16 +320,21 @@ inline void ConsumeRun(Cursor& c, std::uint8_t cls, Keep keep) {
 }
 
 // ---- Token rules ------------------------------------------------------------
+//
+// GetSymbol keeps only the blanks and the one-character operators inline.
+// The other rules are functions of their own that take the cursor by value
+// and write it back when their token is done; GetSymbol jumps to them as its
+// last act, so that its own path needs no registers saved around calls.
 
-// Skips the blank look-ahead and every blank and line end after it; false at
-// the end of input. Spaces after a space are likely indentation: they go a
-// word at a time.
-bool SkipBlanks(Cursor& c) {
+// Skips the blank look-ahead and every blank and line end after it. Returns
+// the byte that became the look-ahead, or -1 at the end of input. Spaces
+// after a space are likely indentation: they go a word at a time.
+int SkipBlanks(Cursor& c) {
   for (;;) {
-    if (c.p == c.end && !More(c)) return false;
+    if (c.p == c.end && !More(c)) return -1;
     const unsigned char b = *c.p++;
     Ch = kReaderChar[b];
-    if (Ch != ' ') return true;
+    if (b > ' ') return b;
     if (kByteClass[b] & kLineEnd)
       CountLineEnd(b, c);
     else if (b == ' ' && c.end - c.p >= 8)
@@ -338,7 +349,7 @@ void ScanOperator(Cursor& c) {
 }
 
 // : < > with an optional "=": := <= >= : < >
-void ScanOperatorEq(Cursor& c) {
+[[gnu::noinline]] void ScanOperatorEq(Cursor c) {
   const unsigned char first = Ch;
   Advance(c);
   if (Ch == '=') {
@@ -347,6 +358,7 @@ void ScanOperatorEq(Cursor& c) {
   } else {
     Sym = kOperatorKinds.alone[first];
   }
+  Sync(c);
 }
 
 // comment = "(*" { any } "*)"   -- not nested; may run to the end of input
@@ -368,22 +380,23 @@ void SkipComment(Cursor& c) {
 }
 
 // "(" or ")"; or a comment, after which it returns false to scan again.
-bool ScanParenthesis(Cursor& c) {
+[[gnu::noinline]] bool ScanParenthesis(Cursor c) {
   const unsigned char first = Ch;
   Advance(c);
-  if (first == '(' && Ch == '*') {
+  const bool comment = first == '(' && Ch == '*';
+  if (comment)
     SkipComment(c);
-    return false;
-  }
-  Sym = first == '(' ? symLParen : symRParen;
-  return true;
+  else
+    Sym = first == '(' ? symLParen : symRParen;
+  Sync(c);
+  return !comment;
 }
 
 // number = digit { digit } | "$" hexdigit { hexdigit }
 // Decimal up to 2147483647; hexadecimal up to FFFFFFFF, as a 32-bit pattern.
 // The value is built as the digits arrive, so that any number of leading
 // zeros converts without keeping them.
-void ScanNumber(Cursor& c) {
+[[gnu::noinline]] void ScanNumber(Cursor c) {
   Sym = symNumber;
   const bool hex = Ch == '$';
   const std::uint64_t limit = hex ? 0xFFFFFFFFu : 0x7FFFFFFFu;
@@ -401,8 +414,8 @@ void ScanNumber(Cursor& c) {
       fits = value <= limit;
     }
   });
+  Sync(c);
   if (digits == 0 || !fits) {
-    Sync(c);
     RaiseFailure(FailureKind::Conversion,
                  Format("'%s' ist kein gültiger Integerwert",
                         {std::string_view(TokenText, len)}));
@@ -410,16 +423,48 @@ void ScanNumber(Cursor& c) {
   Num = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
+// The identifier of `len` characters in `text` (its first sixteen also as
+// the words `lo` and `hi`, zero beyond the text) becomes the current token:
+// a keyword, or a name in Id.
+void FinishIdentifier(unsigned char* text, std::size_t len, Word lo, Word hi) {
+  if (len > kMaxIdLength) {
+    len = kMaxIdLength;
+    Sym = symIdent;
+  } else {
+    Sym = SearchKeyword(lo, hi, len);
+  }
+  if (Sym == symIdent) {
+    Id = {reinterpret_cast<const char*>(text), len};
+    ScannedName = {Id, lo, hi};
+    FreeIdBuffer = text == IdBuffers[0] ? IdBuffers[1] : IdBuffers[0];
+  }
+}
+
+// The rest of an identifier that reached the last seven bytes of a block,
+// `len` characters of it in `text` so far: a byte at a time, across the
+// refill.
+[[gnu::noinline]] void ScanIdentifierEnd(Cursor c, unsigned char* text,
+                                         std::size_t len) {
+  ConsumeRun(c, kIdentByte, [&](unsigned char b) {
+    if (len < kMaxIdLength) text[len] = kReaderChar[b];
+    ++len;
+  });
+  Sync(c);
+  const std::size_t kept = len < kMaxIdLength ? len : kMaxIdLength;
+  Store(text + kept, 0);
+  Store(text + kept + 8, 0);
+  FinishIdentifier(text, len, Load(text), Load(text + 8));
+}
+
 // identifier = ( letter | "_" ) { letter | digit | "_" }; keywords are the
 // identifiers whose whole text is a keyword's spelling.
-void ScanIdentifier(Cursor& c) {
+[[gnu::noinline]] void ScanIdentifier(Cursor c) {
   unsigned char* const text = FreeIdBuffer;
   text[0] = Ch;
   std::size_t len = 1;  // counts every byte; only the first 255 are kept
   // The first sixteen characters also as two words, zero beyond the text, for
-  // the keyword search. They are put together from the words read, so that
-  // the search need not read back what was just stored, unless some of the
-  // text had to be taken a byte at a time, near the end of a block.
+  // the keyword search, put together from the words read, so that the
+  // search need not read back what was just stored.
   Word lo = Ch, hi = 0;
   while (c.end - c.p >= 8) {
     const Word w = Load(c.p);
@@ -434,32 +479,16 @@ void ScanIdentifier(Cursor& c) {
     }
     len += n;
     c.p += n;
-    if (n < 8) break;
-  }
-  const std::size_t wordLen = len;
-  ConsumeRun(c, kIdentByte, [&](unsigned char b) {
-    if (len < kMaxIdLength) text[len] = kReaderChar[b];
-    ++len;
-  });
-  if (len > kMaxIdLength) {
-    len = kMaxIdLength;
-    Sym = symIdent;
-  } else {
-    if (len != wordLen) {  // bytes taken one at a time: read the words back
-      Store(text + len, 0);
-      Store(text + len + 8, 0);
-      lo = Load(text);
-      hi = Load(text + 8);
+    if (n < 8) {  // the word holds the byte after the name, so no refill
+      Step(c);
+      Sync(c);
+      return FinishIdentifier(text, len, lo, hi);
     }
-    Sym = SearchKeyword(lo, hi, len);
   }
-  if (Sym == symIdent) {
-    Id = {reinterpret_cast<const char*>(text), len};
-    FreeIdBuffer = text == IdBuffers[0] ? IdBuffers[1] : IdBuffers[0];
-  }
+  return ScanIdentifierEnd(c, text, len);
 }
 
-[[noreturn]] void ReportUnexpectedChar(const Cursor& c) {
+[[noreturn, gnu::noinline]] void ReportUnexpectedChar(Cursor c) {
   Sync(c);
   std::string message(ErrUnexpectedChar);
   message += ": ";
@@ -467,19 +496,40 @@ void ScanIdentifier(Cursor& c) {
   ReportError(message);
 }
 
+}  // namespace
+
+void InitScanner() {
+  Ch = ' ';
+  Sym = symUnknown;
+  Id = {};
+  ScannedName = {};
+  Num = 0;
+}
+
+void ReadChar() {
+  Cursor c{SourceFile.cur, SourceFile.end};
+  Advance(c);
+  Sync(c);
+}
+
 // Scans one token, or up to the end of input, from the look-ahead on.
-void ScanToken(Cursor& c) {
+void GetSymbol() {
   for (;;) {
-    Sym = symNone;
-    if (Ch == ' ' && !SkipBlanks(c)) return;
+    Cursor c{SourceFile.cur, SourceFile.end};
+    int b = Ch;
+    if (b == ' ' && (b = SkipBlanks(c)) < 0) {
+      Sym = symNone;
+      return Sync(c);
+    }
     // Names and keywords, the most frequent tokens, are taken first: a test
     // ahead of the jump through the table runs faster (as measured) than
     // the jump alone.
-    const Branch branch = kFirstChar[Ch];
+    const Branch branch = kFirstChar[b];
     if (branch == kIdentStart) return ScanIdentifier(c);
     switch (branch) {
       case kOperator:
-        return ScanOperator(c);
+        ScanOperator(c);
+        return Sync(c);
       case kOperatorEq:
         return ScanOperatorEq(c);
       case kParenthesis:
@@ -493,25 +543,4 @@ void ScanToken(Cursor& c) {
         ReportUnexpectedChar(c);
     }
   }
-}
-
-}  // namespace
-
-void InitScanner() {
-  Ch = ' ';
-  Sym = symUnknown;
-  Id = {};
-  Num = 0;
-}
-
-void ReadChar() {
-  Cursor c{SourceFile.cur, SourceFile.end};
-  Advance(c);
-  Sync(c);
-}
-
-void GetSymbol() {
-  Cursor c{SourceFile.cur, SourceFile.end};
-  ScanToken(c);
-  Sync(c);
 }

@@ -19,6 +19,17 @@ extern TSymbol Sym;
 // is the scanner's: it stays valid until the next identifier is scanned.
 extern std::string_view Id;
 
+// The name that the scanner last put in Id, with its first sixteen
+// characters also as two words: the first character in the lowest byte of
+// `lo`, zeros beyond the name. The identifier table takes a name's words
+// from here when it is this text, rather than read back what the scanner has
+// only just stored.
+struct TScannedName {
+  std::string_view text;
+  std::uint64_t lo = 0, hi = 0;
+};
+extern TScannedName ScannedName;
+
 // The value of the most recent number token.
 extern std::int32_t Num;
 

@@ -2,11 +2,13 @@
 // the visible count down, and the overflow of the count.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "diagnostics.h"
 #include "ident_table.h"
 #include "platform.h"
 #include "scanner.h"
@@ -128,6 +130,48 @@ TEST_F(IdentTable, ManyNamesOfEveryLengthEachFindOnlyThemselves) {
     ASSERT_EQ(FindIdent(names[i], index), index) << names[i];
     ASSERT_EQ(FindIdent(names[i], index - 1), 0) << names[i];
     ASSERT_EQ(FindIdent(names[i] + "X", count), 0) << names[i];
+  }
+}
+
+// Scans `source` from memory up to its first token, as a check would: an
+// identifier leaves its name in Id, in the scanner's own buffer.
+void ScanFirstToken(const std::string& source) {
+  std::string output;
+  RunStreams streams;
+  streams.inMemory = true;
+  streams.source = source;
+  streams.output = &output;
+  BeginRun(streams);
+  InitScanner();
+  Ch = ' ';
+  LineNr = 1;
+  GetSymbol();
+  EndRun();
+}
+
+// A name the scanner has just handed over comes with the words it made of
+// it; the same name given as text must still be the same name to the table,
+// whichever way each side came: every length up to 20, with the name inside
+// the source and at its very end, where the scanner goes a byte at a time.
+TEST_F(IdentTable, ScannedNamesAndTheSameTextAgree) {
+  for (std::size_t length = 1; length <= 20; ++length) {
+    std::string name = "q";
+    while (name.size() < length) name += "aZ_9x"[name.size() % 5];
+    std::string upper = name;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (const std::string& source : {name + "          ;", name}) {
+      InitIdentTable();
+      count = 0;
+      Declare(upper, ikVar);
+      Declare(upper + "Q", ikVar);
+      ScanFirstToken(source);
+      ASSERT_EQ(Sym, symIdent);
+      ASSERT_EQ(Id, upper);
+      EXPECT_EQ(FindIdent(Id, count), 1) << source;
+      AddIdent(ikConst, count);
+      EXPECT_EQ(FindIdent(upper, count), 3) << source;
+      EXPECT_EQ(FindIdent(upper + "Q", count), 2) << source;
+    }
   }
 }
 
