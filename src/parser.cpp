@@ -181,14 +181,17 @@ void ParseCondition(std::int32_t identCount) {
 void ParseNamedStatement(std::int32_t identCount) {
   const std::int32_t i = FindIdent(Id, identCount);
   if (i == 0) ReportError(ErrUnknownIdent);
-  const TIdentKind kind = IdentList[i].Kind;
-  if (kind == ikConst) ReportError(ErrNoConstAllowed);
-  // A call and an assignment both take the name first; the kind decides only
-  // after that, when the search that found it is long done.
-  GetSymbol();
-  if (kind == ikVar) {
-    Take(symBecomes);
-    ParseExpression(identCount);
+  switch (IdentList[i].Kind) {
+    case ikProcedure:
+      GetSymbol();
+      break;
+    case ikVar:
+      GetSymbol();
+      Take(symBecomes);
+      ParseExpression(identCount);
+      break;
+    case ikConst:
+      ReportError(ErrNoConstAllowed);
   }
 }
 
