@@ -144,11 +144,6 @@ constexpr unsigned RunLength(Word mask) {
   return static_cast<unsigned>(std::countr_zero(~mask & kHigh)) / 8;
 }
 
-// The mask of the lowest `n` lanes, for 0 <= n <= 8.
-constexpr Word LowBytes(unsigned n) {
-  return n >= 8 ? ~Word{0} : (Word{1} << (8 * n)) - 1;
-}
-
 // Leading bytes of `w` that are spaces.
 constexpr unsigned SpaceRun(Word w) {
   const Word y = w ^ (' ' * kOnes);
@@ -156,23 +151,39 @@ constexpr unsigned SpaceRun(Word w) {
   return RunLength(~nonZero);
 }
 
-// The high bit of each lane of `w` holding an identifier byte.
-constexpr Word IdentLanes(Word w) {
-  const Word w7 = w & ~kHigh;
-  const Word letter = InRange(w7 | (0x20 * kOnes), 'a', 'z');
-  const Word digit = InRange(w7, '0', '9');
-  const Word notUnderscore = (w7 ^ ('_' * kOnes)) + ~kHigh;
-  return (letter | digit | ~notUnderscore) & ~w & kHigh;
+// The high bit of each lane of `w` holding a letter of either case.
+constexpr Word LetterLanes(Word w) {
+  return InRange((w & ~kHigh) | (0x20 * kOnes), 'a', 'z') & ~w;
 }
 
-// `w` with its lower-case letters made upper case.
-constexpr Word UpperCase(Word w) {
-  return w - (InRange(w & ~kHigh, 'a', 'z') & ~w) / 4;  // 0x80 / 4 = 0x20
+// The high bit of each lane of `w` holding a digit or "_".
+constexpr Word DigitOrUnderscoreLanes(Word w) {
+  const Word w7 = w & ~kHigh;
+  const Word notUnderscore = (w7 ^ ('_' * kOnes)) + ~kHigh;
+  return (InRange(w7, '0', '9') | ~notUnderscore) & ~w & kHigh;
+}
+
+// The identifier bytes that lead `w`: how many, and their lanes with every
+// lower-case letter made upper case, the other lanes zero.
+struct IdentRun {
+  unsigned size;
+  Word bytes;
+};
+
+constexpr IdentRun LeadingIdentBytes(Word w) {
+  const Word letters = LetterLanes(w);
+  const Word stops = ~(letters | DigitOrUnderscoreLanes(w)) & kHigh;
+  const Word inRun = ((stops & (~stops + 1)) >> 7) - 1;  // below the first stop
+  // A lower-case letter has 0x20 set, which two places up is its 0x80.
+  const Word upper = w - (letters & (w << 2)) / 4;
+  return {static_cast<unsigned>(std::countr_zero(stops)) / 8, upper & inRun};
 }
 
 static_assert(SpaceRun(0x2020202020202020u) == 8 && SpaceRun(0x2020202041202020u) == 3);
-static_assert(RunLength(IdentLanes(0x2020203961415A5Fu)) == 5);  // "_ZAa9   "
-static_assert(UpperCase(0x7A615A41u) == 0x5A415A41u);             // "AZaz"
+static_assert(LeadingIdentBytes(0x2020203961415A5Fu).size == 5);  // "_ZAa9   "
+static_assert(LeadingIdentBytes(0x2020203961415A5Fu).bytes == 0x3941415A5Fu);
+static_assert(LeadingIdentBytes(0x7A615A417A615A41u).bytes == 0x5A415A415A415A41u);  // "AZazAZaz"
+static_assert(LeadingIdentBytes(0x7A615A417A615A41u).size == 8);
 
 // ---- Keywords ---------------------------------------------------------------
 //
@@ -467,9 +478,7 @@ void FinishIdentifier(unsigned char* text, std::size_t len, Word lo, Word hi) {
   // search need not read back what was just stored.
   Word lo = Ch, hi = 0;
   while (c.end - c.p >= 8) {
-    const Word w = Load(c.p);
-    const unsigned n = RunLength(IdentLanes(w));
-    const Word run = UpperCase(w) & LowBytes(n);
+    const auto [n, run] = LeadingIdentBytes(Load(c.p));
     if (len < kMaxIdLength) Store(text + len, run);
     if (len < 8) {
       lo |= run << (8 * len);
