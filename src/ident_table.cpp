@@ -104,6 +104,14 @@ Word Matches(const Key* keys, std::int32_t w, Key key) {
   return ~(((v & ~kLaneHigh) + ~kLaneHigh) | v) & kLaneHigh;
 }
 
+// `w` with the order of its lanes reversed.
+constexpr Word ReverseLanes(Word w) {
+  w = (w >> 32) | (w << 32);
+  w = ((w >> 16) & 0x0000FFFF0000FFFFu) | ((w & 0x0000FFFF0000FFFFu) << 16);
+  return ((w >> 8) & 0x00FF00FF00FF00FFu) | ((w & 0x00FF00FF00FF00FFu) << 8);
+}
+static_assert(ReverseLanes(0x0102030405060708u) == 0x0807060504030201u);
+
 // Lengthens the table by one block of zero entries.
 void Lengthen() {
   IdentList.resize(IdentList.size() + kIdentBlock);
@@ -147,12 +155,16 @@ std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
       do found = Matches(keys, --w, key);
       while (found == 0);
     }
-    const int bit = 63 - std::countl_zero(found);
-    const std::int32_t i = 8 * w + bit / 8;
-    if (i == 0) return 0;
-    if (NameSketches[i] == sketch &&
-        (sketch.size <= kSketchedWhole || IdentList[i].Name == name))
-      return i;
-    found &= ~(Word{1} << bit);
+    // The matches newest first: with the lanes reversed, the lowest set bit
+    // is the highest index, and counting from below is the cheaper count.
+    for (Word newestFirst = ReverseLanes(found); newestFirst != 0;
+         newestFirst &= newestFirst - 1) {
+      const std::int32_t i = 8 * w + 7 - std::countr_zero(newestFirst) / 8;
+      if (i == 0) return 0;
+      if (NameSketches[i] == sketch &&
+          (sketch.size <= kSketchedWhole || IdentList[i].Name == name))
+        return i;
+    }
+    found = 0;
   }
 }
