@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "diagnostics.h"
 #include "platform.h"
@@ -116,18 +117,25 @@ using Word = std::uint64_t;
 constexpr Word kOnes = 0x0101010101010101u;
 constexpr Word kHigh = 0x8080808080808080u;
 
-// The eight bytes from `p` on, the byte at `p` in the lowest lane. (The
-// compiler makes one load of this where the byte order allows.)
+// The eight bytes from `p` on, the byte at `p` in the lowest lane: one load
+// where the byte order allows.
 Word Load(const void* from) {
-  const auto* const p = static_cast<const unsigned char*>(from);
   Word w = 0;
-  for (int i = 0; i < 8; ++i) w |= Word{p[i]} << (8 * i);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&w, from, sizeof w);
+  } else {
+    const auto* const p = static_cast<const unsigned char*>(from);
+    for (int i = 0; i < 8; ++i) w |= Word{p[i]} << (8 * i);
+  }
   return w;
 }
 
 // Stores the lanes of `w` from the lowest on at `p`.
 void Store(unsigned char* p, Word w) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(w >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(p, &w, sizeof w);
+  else
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(w >> (8 * i));
 }
 
 // The high bit of each lane of `w7` (bytes below 128) whose byte lies in
@@ -437,7 +445,8 @@ void SkipComment(Cursor& c) {
 // The identifier of `len` characters in `text` (its first sixteen also as
 // the words `lo` and `hi`, zero beyond the text) becomes the current token:
 // a keyword, or a name in Id.
-void FinishIdentifier(unsigned char* text, std::size_t len, Word lo, Word hi) {
+[[gnu::always_inline]] inline void FinishIdentifier(unsigned char* text, std::size_t len,
+                                                   Word lo, Word hi) {
   if (len > kMaxIdLength) {
     len = kMaxIdLength;
     Sym = symIdent;
@@ -467,25 +476,15 @@ void FinishIdentifier(unsigned char* text, std::size_t len, Word lo, Word hi) {
   FinishIdentifier(text, len, Load(text), Load(text + 8));
 }
 
-// identifier = ( letter | "_" ) { letter | digit | "_" }; keywords are the
-// identifiers whose whole text is a keyword's spelling.
-[[gnu::noinline]] void ScanIdentifier(Cursor c) {
-  unsigned char* const text = FreeIdBuffer;
-  text[0] = Ch;
-  std::size_t len = 1;  // counts every byte; only the first 255 are kept
-  // The first sixteen characters also as two words, zero beyond the text, for
-  // the keyword search, put together from the words read, so that the
-  // search need not read back what was just stored.
-  Word lo = Ch, hi = 0;
+// The rest of a name longer than eight characters, the first `len` of which
+// are in `text` and in the words `lo` and `hi`: a word at a time while eight
+// bytes are left in the block.
+[[gnu::noinline]] void ScanLongIdentifier(Cursor c, unsigned char* text, std::size_t len,
+                                          Word lo, Word hi) {
   while (c.end - c.p >= 8) {
     const auto [n, run] = LeadingIdentBytes(Load(c.p));
     if (len < kMaxIdLength) Store(text + len, run);
-    if (len < 8) {
-      lo |= run << (8 * len);
-      hi |= run >> (64 - 8 * len);
-    } else if (len < 16) {
-      hi |= run << (8 * (len - 8));
-    }
+    if (len < 16) hi |= run << (8 * (len - 8));
     len += n;
     c.p += n;
     if (n < 8) {  // the word holds the byte after the name, so no refill
@@ -495,6 +494,26 @@ void FinishIdentifier(unsigned char* text, std::size_t len, Word lo, Word hi) {
     }
   }
   return ScanIdentifierEnd(c, text, len);
+}
+
+// identifier = ( letter | "_" ) { letter | digit | "_" }; keywords are the
+// identifiers whose whole text is a keyword's spelling.
+// Most names end within the word read after their first character; such a
+// name is done with one word, and its two words for the keyword search are
+// put together from it, so that the search need not read back what was just
+// stored.
+[[gnu::noinline]] void ScanIdentifier(Cursor c) {
+  unsigned char* const text = FreeIdBuffer;
+  const Word first = Ch;
+  text[0] = Ch;
+  if (c.end - c.p < 8) return ScanIdentifierEnd(c, text, 1);
+  const auto [n, run] = LeadingIdentBytes(Load(c.p));
+  Store(text + 1, run);
+  c.p += n;
+  if (n == 8) return ScanLongIdentifier(c, text, 9, first | run << 8, run >> 56);
+  Step(c);  // the byte after the name, which the word holds
+  Sync(c);
+  FinishIdentifier(text, n + 1, first | run << 8, 0);
 }
 
 [[noreturn, gnu::noinline]] void ReportUnexpectedChar(Cursor c) {
