@@ -99,7 +99,7 @@ void StoreKeys(Key* p, Word w) {
 
 // The high bit of each lane of word `w` whose key is `key`: the key is
 // cancelled out, and the lanes of zero found exactly.
-Word Matches(const Key* keys, std::int32_t w, Key key) {
+Word Matches(const Key* keys, std::uint32_t w, Key key) {
   const Word v = LoadKeys(keys + 8 * w) ^ (key * kLaneOnes);
   return ~(((v & ~kLaneHigh) + ~kLaneHigh) | v) & kLaneHigh;
 }
@@ -147,8 +147,8 @@ std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
   StoreKeys(keys, (LoadKeys(keys) & ~Word{0xFF}) | key);
   // From the word of the visible count down; in that word, only the lanes up
   // to the count.
-  std::int32_t w = identCount / 8;
-  const int lanes = identCount % 8 + 1;
+  std::uint32_t w = static_cast<std::uint32_t>(identCount) / 8;
+  const unsigned lanes = static_cast<std::uint32_t>(identCount) % 8 + 1;
   Word found = Matches(keys, w, key) & (lanes == 8 ? ~Word{0} : (Word{1} << (8 * lanes)) - 1);
   for (;;) {
     if (found == 0) {
@@ -159,7 +159,7 @@ std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
     // is the highest index, and counting from below is the cheaper count.
     for (Word newestFirst = ReverseLanes(found); newestFirst != 0;
          newestFirst &= newestFirst - 1) {
-      const std::int32_t i = 8 * w + 7 - std::countr_zero(newestFirst) / 8;
+      const auto i = static_cast<std::int32_t>(8 * w + 7 - static_cast<unsigned>(std::countr_zero(newestFirst)) / 8);
       if (i == 0) return 0;
       if (NameSketches[i] == sketch &&
           (sketch.size <= kSketchedWhole || IdentList[i].Name == name))
