@@ -69,18 +69,14 @@ constexpr std::array<std::uint8_t, 256> kByteClass = [] {
 // The branch of GetSymbol chosen by the first character of a token.
 enum Branch : std::uint8_t {
   kUnexpected,
-  kOperator,     // # * + , - . / ; =
-  kOperatorEq,   // : < >, each with an optional "="
-  kParenthesis,  // ( ) and the start of a comment
+  kOperator,     // # ( ) * + , - . / ; = : < >, and the start of a comment
   kNumberStart,  // $ and digits
-  kIdentStart,   // A to Z and _
+  kIdentStart,   // A to Z (either case) and _
 };
 
 constexpr std::array<Branch, 256> kFirstChar = [] {
   std::array<Branch, 256> t{};
-  for (unsigned char c : std::string_view("#*+,-./;=")) t[c] = kOperator;
-  for (unsigned char c : std::string_view(":<>")) t[c] = kOperatorEq;
-  t['('] = t[')'] = kParenthesis;
+  for (unsigned char c : std::string_view("#()*+,-./;=:<>")) t[c] = kOperator;
   t['$'] = kNumberStart;
   for (int c = '0'; c <= '9'; ++c) t[c] = kNumberStart;
   for (int c = 'A'; c <= 'Z'; ++c) t[c] = t[c - 'A' + 'a'] = kIdentStart;
@@ -361,25 +357,6 @@ int SkipBlanks(Cursor& c) {
   }
 }
 
-// # * + , - . / ; =
-void ScanOperator(Cursor& c) {
-  Sym = kOperatorKinds.alone[Ch];
-  Advance(c);
-}
-
-// : < > with an optional "=": := <= >= : < >
-[[gnu::noinline]] void ScanOperatorEq(Cursor c) {
-  const unsigned char first = Ch;
-  Advance(c);
-  if (Ch == '=') {
-    Sym = kOperatorKinds.withEq[first];
-    Advance(c);
-  } else {
-    Sym = kOperatorKinds.alone[first];
-  }
-  Sync(c);
-}
-
 // comment = "(*" { any } "*)"   -- not nested; may run to the end of input
 void SkipComment(Cursor& c) {
   Advance(c);  // the "*" of "(*", which cannot close the comment
@@ -398,17 +375,22 @@ void SkipComment(Cursor& c) {
   }
 }
 
-// "(" or ")"; or a comment, after which it returns false to scan again.
-[[gnu::noinline]] bool ScanParenthesis(Cursor c) {
+// The operators, each one character or one followed by "=": # ( ) * + , - .
+// / ; = : < > := <= >=; or a comment, after which it returns false to scan
+// again. One path for all, since which of them comes next is hard to foresee.
+bool ScanOperator(Cursor& c) {
   const unsigned char first = Ch;
+  const TSymbol withEq = kOperatorKinds.withEq[first];
+  Sym = kOperatorKinds.alone[first];
   Advance(c);
-  const bool comment = first == '(' && Ch == '*';
-  if (comment)
+  if (Ch == '=' && withEq != symUnknown) {
+    Sym = withEq;
+    Advance(c);
+  } else if (first == '(' && Ch == '*') {
     SkipComment(c);
-  else
-    Sym = first == '(' ? symLParen : symRParen;
-  Sync(c);
-  return !comment;
+    return false;
+  }
+  return true;
 }
 
 // number = digit { digit } | "$" hexdigit { hexdigit }
@@ -549,26 +531,14 @@ void GetSymbol() {
       Sym = symNone;
       return Sync(c);
     }
-    // Names and keywords, the most frequent tokens, are taken first: a test
-    // ahead of the jump through the table runs faster (as measured) than
-    // the jump alone.
+    // Names and keywords, the most frequent tokens, are taken first, then
+    // numbers: tests ahead of a jump through a table run faster (as
+    // measured) than the jump.
     const Branch branch = kFirstChar[b];
     if (branch == kIdentStart) return ScanIdentifier(c);
-    switch (branch) {
-      case kOperator:
-        ScanOperator(c);
-        return Sync(c);
-      case kOperatorEq:
-        return ScanOperatorEq(c);
-      case kParenthesis:
-        if (ScanParenthesis(c)) return;
-        break;  // a comment: scan again after it
-      case kNumberStart:
-        return ScanNumber(c);
-      case kIdentStart:
-        return ScanIdentifier(c);
-      case kUnexpected:
-        ReportUnexpectedChar(c);
-    }
+    if (branch == kNumberStart) return ScanNumber(c);
+    if (branch == kUnexpected) ReportUnexpectedChar(c);
+    if (ScanOperator(c)) return Sync(c);
+    Sync(c);  // a comment: scan again after it
   }
 }
