@@ -148,8 +148,8 @@ std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
   // From the word of the visible count down; in that word, only the lanes up
   // to the count.
   std::uint32_t w = static_cast<std::uint32_t>(identCount) / 8;
-  const unsigned lanes = static_cast<std::uint32_t>(identCount) % 8 + 1;
-  Word found = Matches(keys, w, key) & (lanes == 8 ? ~Word{0} : (Word{1} << (8 * lanes)) - 1);
+  const unsigned lanesAbove = 7 - static_cast<std::uint32_t>(identCount) % 8;
+  Word found = Matches(keys, w, key) & (~Word{0} >> (8 * lanesAbove));
   for (;;) {
     if (found == 0) {
       do found = Matches(keys, --w, key);
