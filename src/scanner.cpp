@@ -142,17 +142,10 @@ constexpr Word InRange(Word w7, unsigned lo, unsigned hi) {
   return atLeastLo & ~aboveHi & kHigh;
 }
 
-// The number of lanes, from the lowest, before the first lane whose high bit
-// is clear in `mask` (8 when all are set).
-constexpr unsigned RunLength(Word mask) {
-  return static_cast<unsigned>(std::countr_zero(~mask & kHigh)) / 8;
-}
-
-// Leading bytes of `w` that are spaces.
+// Leading bytes of `w` that are spaces: the lowest bit that differs from a
+// word of spaces lies in the first lane that is not one.
 constexpr unsigned SpaceRun(Word w) {
-  const Word y = w ^ (' ' * kOnes);
-  const Word nonZero = (((y & ~kHigh) + ~kHigh) | y) & kHigh;
-  return RunLength(~nonZero);
+  return static_cast<unsigned>(std::countr_zero(w ^ (' ' * kOnes))) / 8;
 }
 
 // The high bit of each lane of `w` holding a letter of either case.
