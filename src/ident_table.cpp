@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform.h"
 #include "scanner.h"
@@ -13,7 +16,7 @@ namespace {
 // Beside the table, each entry's name has a sketch: its length and two
 // words read from it, which for a name of up to 16 characters determine the
 // whole name, and an 8-bit key mixed from them. The search stays the linear
-// scan from the top with its sentinel, but it compares keys, eight entries to
+// scan from the top with its sentinel, but it compares keys, 64 entries to
 // a step; where a key matches, the sketches decide, and only a longer name is
 // compared as text.
 using Key = std::uint8_t;
@@ -76,41 +79,61 @@ Key KeyOf(const Sketch& s) {
   return static_cast<Key>(h >> 56);
 }
 
-// Keys are taken eight to a 64-bit word: entry 8w + k is lane k of word w.
-// A table's length is a multiple of 16, so every word lies whole in it.
+// Keys are compared sixteen at a time, a chunk of the table: bit k of a
+// chunk's matches stands for entry 16c + k. A table's length is a multiple of
+// 16, so every chunk lies whole in it. Where the processor has 16-byte
+// vector compares (every x86-64 processor has), one compare does a chunk;
+// elsewhere two 64-bit words do, each lane of zero found exactly.
+constexpr std::uint32_t kChunk = 16;
+
+#if defined(__SSE2__) && !defined(PARSER_PORTABLE_SEARCH)
+std::uint64_t ChunkMatches(const Key* keys, std::uint32_t c, Key key) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + kChunk * c));
+  const __m128i same = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(key)));
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(same));
+}
+#else
 using Word = std::uint64_t;
 constexpr Word kLaneOnes = 0x0101010101010101u;
 constexpr Word kLaneHigh = 0x8080808080808080u;
 
+// The eight keys from `p` on, the first in the lowest lane.
 Word LoadKeys(const Key* p) {
-  if constexpr (std::endian::native == std::endian::little)
-    return Read8(reinterpret_cast<const char*>(p));
   Word w = 0;
-  for (int k = 0; k < 8; ++k) w |= Word{p[k]} << (8 * k);
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(&w, p, sizeof w);
+  else
+    for (int k = 0; k < 8; ++k) w |= Word{p[k]} << (8 * k);
   return w;
 }
 
-void StoreKeys(Key* p, Word w) {
-  if constexpr (std::endian::native == std::endian::little)
-    std::memcpy(p, &w, sizeof w);
-  else
-    for (int k = 0; k < 8; ++k) p[k] = static_cast<Key>(w >> (8 * k));
+// Bit k for each lane k of the eight keys from `p` on that is `key`: the key
+// is cancelled out, the lanes of zero are found exactly, and their high bits
+// are gathered into the lowest byte by one multiplication.
+std::uint64_t WordMatches(const Key* p, Key key) {
+  const Word v = LoadKeys(p) ^ (key * kLaneOnes);
+  const Word zero = ~(((v & ~kLaneHigh) + ~kLaneHigh) | v) & kLaneHigh;
+  return ((zero >> 7) * 0x0102040810204080u) >> 56;
 }
 
-// The high bit of each lane of word `w` whose key is `key`: the key is
-// cancelled out, and the lanes of zero found exactly.
-Word Matches(const Key* keys, std::uint32_t w, Key key) {
-  const Word v = LoadKeys(keys + 8 * w) ^ (key * kLaneOnes);
-  return ~(((v & ~kLaneHigh) + ~kLaneHigh) | v) & kLaneHigh;
+std::uint64_t ChunkMatches(const Key* keys, std::uint32_t c, Key key) {
+  return WordMatches(keys + kChunk * c, key) | WordMatches(keys + kChunk * c + 8, key) << 8;
 }
+#endif
 
-// `w` with the order of its lanes reversed.
-constexpr Word ReverseLanes(Word w) {
-  w = (w >> 32) | (w << 32);
-  w = ((w >> 16) & 0x0000FFFF0000FFFFu) | ((w & 0x0000FFFF0000FFFFu) << 16);
-  return ((w >> 8) & 0x00FF00FF00FF00FFu) | ((w & 0x00FF00FF00FF00FFu) << 8);
+// The matches of chunk `c` and of the three below it, the highest chunk in
+// the top bits: bit 48 + k stands for entry 16c + k, bit k for entry
+// 16(c - 3) + k. A chunk below chunk 0 is read as chunk 0 again, which is
+// never reached, because entry 0 is the sentinel: its bit is set whatever
+// the name, so that a search stops there at the latest and needs no test of
+// the index against a bound.
+std::uint64_t FourChunks(const Key* keys, std::uint32_t c, Key key) {
+  const auto below = [c](std::uint32_t k) { return c > k ? c - k : 0; };
+  const std::uint64_t sentinel = c <= 3 ? std::uint64_t{1} << (kChunk * (3 - c)) : 0;
+  return ChunkMatches(keys, c, key) << 48 | ChunkMatches(keys, below(1), key) << 32 |
+         ChunkMatches(keys, below(2), key) << 16 | ChunkMatches(keys, below(3), key) |
+         sentinel;
 }
-static_assert(ReverseLanes(0x0102030405060708u) == 0x0807060504030201u);
 
 // Lengthens the table by one block of zero entries.
 void Lengthen() {
@@ -140,31 +163,27 @@ std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
   if (IdentList.empty()) Lengthen();
   const Sketch sketch = SketchOf(name);
   const Key key = KeyOf(sketch);
-  Key* const keys = NameKeys.data();
-  // The sentinel: index 0 takes the key of the name, so the search stops
-  // there at the latest and needs no test of the index against a bound. It
-  // is written as the whole first word, as the search will read it.
-  StoreKeys(keys, (LoadKeys(keys) & ~Word{0xFF}) | key);
-  // From the word of the visible count down; in that word, only the lanes up
-  // to the count.
-  std::uint32_t w = static_cast<std::uint32_t>(identCount) / 8;
-  const unsigned lanesAbove = 7 - static_cast<std::uint32_t>(identCount) % 8;
-  Word found = Matches(keys, w, key) & (~Word{0} >> (8 * lanesAbove));
+  // From the chunk of the visible count down, four chunks at a time; in the
+  // top chunk, only the entries up to the count. Where a name lies is hard
+  // to foresee, so the 64 keys are compared at once and the highest match
+  // is taken from their bits, rather than stopping at the first chunk with
+  // a match.
+  const auto count = static_cast<std::uint32_t>(identCount);
+  std::uint32_t top = count / kChunk;
+  std::uint64_t found =
+      FourChunks(NameKeys.data(), top, key) & (~std::uint64_t{0} >> (kChunk - 1 - count % kChunk));
   for (;;) {
-    if (found == 0) {
-      do found = Matches(keys, --w, key);
-      while (found == 0);
-    }
-    // The matches newest first: with the lanes reversed, the lowest set bit
-    // is the highest index, and counting from below is the cheaper count.
-    for (Word newestFirst = ReverseLanes(found); newestFirst != 0;
-         newestFirst &= newestFirst - 1) {
-      const auto i = static_cast<std::int32_t>(8 * w + 7 - static_cast<unsigned>(std::countr_zero(newestFirst)) / 8);
+    while (found != 0) {
+      const unsigned bit = 63 - static_cast<unsigned>(std::countl_zero(found));
+      const auto i = static_cast<std::int32_t>(kChunk * (top + bit / kChunk) + bit % kChunk -
+                                               3 * kChunk);
       if (i == 0) return 0;
       if (NameSketches[i] == sketch &&
           (sketch.size <= kSketchedWhole || IdentList[i].Name == name))
         return i;
+      found &= ~(std::uint64_t{1} << bit);
     }
-    found = 0;
+    top -= 4;  // no match in these four chunks, so chunk 0 lies below them
+    found = FourChunks(NameKeys.data(), top, key);
   }
 }

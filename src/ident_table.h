@@ -15,8 +15,8 @@ struct TIdentEntry {
   TIdentKind Kind = ikConst;
 };
 
-// Index 0 is the search sentinel (each lookup writes the key of the name it
-// looks for beside it; its Name is not written); declarations start at 1.
+// Index 0 is the search sentinel (a lookup takes it as holding the name it
+// looks for; its Name is not written); declarations start at 1.
 // The length is a multiple of 16, and entries not yet written are zero.
 using TIdentList = std::vector<TIdentEntry>;
 extern TIdentList IdentList;
