@@ -79,12 +79,19 @@ Key KeyOf(const Sketch& s) {
   return static_cast<Key>(h >> 56);
 }
 
-// Keys are compared sixteen at a time, a chunk of the table: bit k of a
-// chunk's matches stands for entry 16c + k. A table's length is a multiple of
-// 16, so every chunk lies whole in it. Where the processor has 16-byte
-// vector compares (every x86-64 processor has), one compare does a chunk;
-// elsewhere two 64-bit words do, each lane of zero found exactly.
+// Keys are compared sixteen at a time, a chunk of the table. Within a chunk
+// they are kept newest first: the key of entry 16c + k lies at 16c + 15 - k,
+// and bit j of a chunk's matches stands for the key at 16c + j, so that the
+// lowest bit set is the newest entry and counting from below finds it. A
+// table's length is a multiple of 16, so every chunk lies whole in it. Where
+// the processor has 16-byte vector compares (every x86-64 processor has),
+// one compare does a chunk; elsewhere two 64-bit words do, each lane of zero
+// found exactly.
 constexpr std::uint32_t kChunk = 16;
+
+constexpr std::size_t KeyPlace(std::size_t entry) {
+  return (entry & ~std::size_t{kChunk - 1}) | (kChunk - 1 - entry % kChunk);
+}
 
 #if defined(__SSE2__) && !defined(PARSER_PORTABLE_SEARCH)
 std::uint64_t ChunkMatches(const Key* keys, std::uint32_t c, Key key) {
@@ -121,17 +128,16 @@ std::uint64_t ChunkMatches(const Key* keys, std::uint32_t c, Key key) {
 }
 #endif
 
-// The matches of chunk `c` and of the three below it, the highest chunk in
-// the top bits: bit 48 + k stands for entry 16c + k, bit k for entry
-// 16(c - 3) + k. A chunk below chunk 0 is read as chunk 0 again, which is
-// never reached, because entry 0 is the sentinel: its bit is set whatever
-// the name, so that a search stops there at the latest and needs no test of
-// the index against a bound.
+// The matches of chunk `c` and of the three below it, newest first: bits 0
+// to 15 are chunk c's, bits 48 to 63 chunk c - 3's. A chunk below chunk 0 is
+// read as chunk 0 again, which is never reached, because entry 0 is the
+// sentinel: its bit is set whatever the name, so that a search stops there
+// at the latest and needs no test of the index against a bound.
 std::uint64_t FourChunks(const Key* keys, std::uint32_t c, Key key) {
   const auto below = [c](std::uint32_t k) { return c > k ? c - k : 0; };
-  const std::uint64_t sentinel = c <= 3 ? std::uint64_t{1} << (kChunk * (3 - c)) : 0;
-  return ChunkMatches(keys, c, key) << 48 | ChunkMatches(keys, below(1), key) << 32 |
-         ChunkMatches(keys, below(2), key) << 16 | ChunkMatches(keys, below(3), key) |
+  const std::uint64_t sentinel = c <= 3 ? std::uint64_t{1} << (kChunk * c + kChunk - 1) : 0;
+  return ChunkMatches(keys, c, key) | ChunkMatches(keys, below(1), key) << 16 |
+         ChunkMatches(keys, below(2), key) << 32 | ChunkMatches(keys, below(3), key) << 48 |
          sentinel;
 }
 
@@ -156,7 +162,7 @@ void AddIdent(TIdentKind kind, std::int32_t& identCount) {
   IdentList[identCount].Name.assign(Id);
   IdentList[identCount].Kind = kind;
   NameSketches[identCount] = SketchOf(Id);
-  NameKeys[identCount] = KeyOf(NameSketches[identCount]);
+  NameKeys[KeyPlace(static_cast<std::size_t>(identCount))] = KeyOf(NameSketches[identCount]);
 }
 
 std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
@@ -171,17 +177,16 @@ std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
   const auto count = static_cast<std::uint32_t>(identCount);
   std::uint32_t top = count / kChunk;
   std::uint64_t found =
-      FourChunks(NameKeys.data(), top, key) & (~std::uint64_t{0} >> (kChunk - 1 - count % kChunk));
+      FourChunks(NameKeys.data(), top, key) & (~std::uint64_t{0} << (kChunk - 1 - count % kChunk));
   for (;;) {
-    while (found != 0) {
-      const unsigned bit = 63 - static_cast<unsigned>(std::countl_zero(found));
-      const auto i = static_cast<std::int32_t>(kChunk * (top + bit / kChunk) + bit % kChunk -
-                                               3 * kChunk);
+    for (; found != 0; found &= found - 1) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(found));
+      const auto i = static_cast<std::int32_t>(kChunk * (top - bit / kChunk) + kChunk - 1 -
+                                               bit % kChunk);
       if (i == 0) return 0;
       if (NameSketches[i] == sketch &&
           (sketch.size <= kSketchedWhole || IdentList[i].Name == name))
         return i;
-      found &= ~(std::uint64_t{1} << bit);
     }
     top -= 4;  // no match in these four chunks, so chunk 0 lies below them
     found = FourChunks(NameKeys.data(), top, key);
