@@ -134,42 +134,33 @@ void Store(unsigned char* p, Word w) {
     for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(w >> (8 * i));
 }
 
-// The high bit of each lane of `w7` (bytes below 128) whose byte lies in
-// [lo, hi], for 1 <= lo <= hi <= 127.
-constexpr Word InRange(Word w7, unsigned lo, unsigned hi) {
-  const Word atLeastLo = w7 + (0x80 - lo) * kOnes;
-  const Word aboveHi = w7 + (0x7F - hi) * kOnes;
-  return atLeastLo & ~aboveHi & kHigh;
-}
-
 // Leading bytes of `w` that are spaces: the lowest bit that differs from a
 // word of spaces lies in the first lane that is not one.
 constexpr unsigned SpaceRun(Word w) {
   return static_cast<unsigned>(std::countr_zero(w ^ (' ' * kOnes))) / 8;
 }
 
-// The high bit of each lane of `w` holding a letter of either case.
-constexpr Word LetterLanes(Word w) {
-  return InRange((w & ~kHigh) | (0x20 * kOnes), 'a', 'z') & ~w;
-}
-
-// The high bit of each lane of `w` holding a digit or "_".
-constexpr Word DigitOrUnderscoreLanes(Word w) {
-  const Word w7 = w & ~kHigh;
-  const Word notUnderscore = (w7 ^ ('_' * kOnes)) + ~kHigh;
-  return (InRange(w7, '0', '9') | ~notUnderscore) & ~w & kHigh;
+// The high bit of each lane of `w` whose byte lies in [lo, hi], for
+// 1 <= lo <= hi <= 127, exact in every lane up to the first one whose byte
+// lies outside: a sum that overflows a lane carries into the next one, but
+// only such a byte makes one overflow.
+constexpr Word InRangeUpToFirstMiss(Word w, unsigned lo, unsigned hi) {
+  return (w + (0x80 - lo) * kOnes) & ~(w + (0x7F - hi) * kOnes) & kHigh;
 }
 
 // The identifier bytes that lead `w`: how many, and their lanes with every
-// lower-case letter made upper case, the other lanes zero.
+// lower-case letter made upper case, the other lanes zero. Only the lanes up
+// to the first that holds no identifier byte matter, so the lane tests need
+// be exact only that far.
 struct IdentRun {
   unsigned size;
   Word bytes;
 };
 
 constexpr IdentRun LeadingIdentBytes(Word w) {
-  const Word letters = LetterLanes(w);
-  const Word stops = ~(letters | DigitOrUnderscoreLanes(w)) & kHigh;
+  const Word letters = InRangeUpToFirstMiss(w | (0x20 * kOnes), 'a', 'z');  // either case
+  const Word ident = letters | InRangeUpToFirstMiss(w, '0', '9') | InRangeUpToFirstMiss(w, '_', '_');
+  const Word stops = ~ident & kHigh;
   const Word inRun = ((stops & (~stops + 1)) >> 7) - 1;  // below the first stop
   // A lower-case letter has 0x20 set, which two places up is its 0x80.
   const Word upper = w - (letters & (w << 2)) / 4;
