@@ -332,8 +332,11 @@ int SkipBlanks(Cursor& c) {
   for (;;) {
     if (c.p == c.end && !More(c)) return -1;
     const unsigned char b = *c.p++;
-    Ch = kReaderChar[b];
-    if (b > ' ') return b;
+    if (b > ' ') {
+      Ch = kReaderChar[b];
+      return b;
+    }
+    // A blank: the look-ahead stays a blank.
     if (kByteClass[b] & kLineEnd)
       CountLineEnd(b, c);
     else if (b == ' ' && c.end - c.p >= 8)
