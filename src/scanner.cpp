@@ -159,7 +159,8 @@ struct IdentRun {
 
 constexpr IdentRun LeadingIdentBytes(Word w) {
   const Word letters = InRangeUpToFirstMiss(w | (0x20 * kOnes), 'a', 'z');  // either case
-  const Word ident = letters | InRangeUpToFirstMiss(w, '0', '9') | InRangeUpToFirstMiss(w, '_', '_');
+  const Word ident =
+      letters | InRangeUpToFirstMiss(w, '0', '9') | InRangeUpToFirstMiss(w, '_', '_');
   const Word stops = ~ident & kHigh;
   const Word inRun = ((stops & (~stops + 1)) >> 7) - 1;  // below the first stop
   // A lower-case letter has 0x20 set, which two places up is its 0x80.
@@ -320,10 +321,10 @@ inline void ConsumeRun(Cursor& c, std::uint8_t cls, Keep keep) {
 
 // ---- Token rules ------------------------------------------------------------
 //
-// GetSymbol keeps only the blanks and the one-character operators inline.
-// The other rules are functions of their own that take the cursor by value
-// and write it back when their token is done; GetSymbol jumps to them as its
-// last act, so that its own path needs no registers saved around calls.
+// GetSymbol keeps the blanks and the operators inline. Names and numbers
+// are functions of their own that take the cursor by value and write it back
+// when their token is done; GetSymbol jumps to them as its last act, so that
+// its own path needs few registers saved around calls.
 
 // Skips the blank look-ahead and every blank and line end after it. Returns
 // the byte that became the look-ahead, or -1 at the end of input. Spaces
