@@ -3,11 +3,14 @@
 //
 // An input is checked as a source with empty standard input; if it holds a
 // byte 0xFF, the bytes before the first one are also checked as the source
-// with the bytes after it as standard input, for the wait for Enter.
+// with the bytes after it as standard input, for the wait for Enter. Each
+// check runs twice, with the source in one block and in small blocks, and
+// the two must agree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "driver.h"
@@ -85,6 +88,16 @@ void CheckFailureReport(const CheckOutcome& r) {
     Fail("failure report without its period", r);
 }
 
+// The output with the address in a failure report's first line masked: a
+// report raised at another place in the code may name another address.
+std::string WithoutAddress(std::string output) {
+  const std::size_t report = output.find("Exception ");
+  const std::size_t at = output.find(" bei ", report == std::string::npos ? output.size() : report);
+  const std::size_t dot = at == std::string::npos ? at : output.find('.', at);
+  if (dot != std::string::npos) output.replace(at, dot - at, " bei X");
+  return output;
+}
+
 void CheckOne(std::string_view source, std::string_view input) {
   const CheckOutcome r = CheckSource(source, input);
   if (r.exitStatus == 0)
@@ -93,6 +106,14 @@ void CheckOne(std::string_view source, std::string_view input) {
     CheckFailureReport(r);
   else
     Fail("exit status neither 0 nor 1", r);
+  // The same source handed over in small blocks, as a file is read, must
+  // give the same run: tokens, line ends and comments then cross block
+  // boundaries at many places. The block size varies with the input.
+  const std::size_t block = 1 + source.size() % 11;
+  const CheckOutcome inBlocks = CheckSource(source, input, "parser", block);
+  if (inBlocks.exitStatus != r.exitStatus ||
+      WithoutAddress(inBlocks.output) != WithoutAddress(r.output))
+    Fail("another run when read in small blocks", inBlocks);
 }
 
 }  // namespace

@@ -124,11 +124,12 @@ std::string FailureReport(const Failure& failure, std::string_view module) {
 }
 
 CheckOutcome CheckSource(std::string_view source, std::string_view input,
-                         std::string_view module) {
+                         std::string_view module, std::size_t sourceBlock) {
   CheckOutcome outcome{1, {}};
   RunStreams streams;
   streams.inMemory = true;
   streams.source = source;
+  streams.sourceBlock = sourceBlock;
   streams.input = input;
   streams.output = &outcome.output;
   outcome.exitStatus = RunChecked(streams, module);

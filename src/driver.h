@@ -16,10 +16,11 @@ struct CheckOutcome {
 
 // Checks `source` as the command line would check a file holding it, with
 // `input` as standard input for the wait for Enter and `module` as the
-// program's name in a failure report. Touches no process stream and never
-// ends the process.
+// program's name in a failure report; the source is handed over
+// `sourceBlock` bytes at a time, as a file is read in blocks (0: all at
+// once). Touches no process stream and never ends the process.
 CheckOutcome CheckSource(std::string_view source, std::string_view input = {},
-                         std::string_view module = "parser");
+                         std::string_view module = "parser", std::size_t sourceBlock = 0);
 
 // The whole program: checks the file named by argument 1 (standard input if
 // there is none, or it is empty) and returns the exit status.

@@ -139,10 +139,20 @@ void InitSource(int fd) {
   if (isatty(fd)) SourceFile.refuseCode = ESPIPE;
 }
 
-void InitMemoryStream(ByteStream& s, std::string_view bytes) {
+// The end of the block of memory that starts at `from`.
+const unsigned char* MemoryBlockEnd(const ByteStream& s, const unsigned char* from) {
+  const auto left = static_cast<std::size_t>(s.memoryEnd - from);
+  return s.blockSize == 0 || left < s.blockSize ? s.memoryEnd : from + s.blockSize;
+}
+
+// Prepares `s` to hand over `bytes` in blocks of `blockSize` bytes (0: all
+// at once), as a file is read in blocks.
+void InitMemoryStream(ByteStream& s, std::string_view bytes, std::size_t blockSize = 0) {
   s = ByteStream{};
+  s.blockSize = blockSize;
   s.start = s.cur = reinterpret_cast<const unsigned char*>(bytes.data());
-  s.end = s.cur + bytes.size();
+  s.memoryEnd = s.start + bytes.size();
+  s.end = MemoryBlockEnd(s, s.start);
 }
 
 // The code for a failed open of `path` with `err`. The system says "no such
@@ -165,9 +175,10 @@ bool Refill(ByteStream& s) {
   if (s.atEnd) return false;
   if (s.end != s.start) s.beforeStart = s.end[-1];
   if (s.fd < 0) {
-    s.atEnd = true;
     s.start = s.cur = s.end;
-    return false;
+    s.end = MemoryBlockEnd(s, s.start);
+    s.atEnd = s.start == s.end;
+    return !s.atEnd;
   }
   if (!s.block) s.block = std::make_unique<unsigned char[]>(s.blockSize);
   ssize_t n;
@@ -187,7 +198,7 @@ void BeginRun(const RunStreams& streams) {
   Output.pending.reserve(4096);  // enough for every line of a run
   if (streams.inMemory) {
     Output.capture = streams.output;
-    InitMemoryStream(SourceFile, streams.source);
+    InitMemoryStream(SourceFile, streams.source, streams.sourceBlock);
     InitMemoryStream(StdinStream, streams.input);
     Input = &StdinStream;
     return;

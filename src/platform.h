@@ -76,13 +76,14 @@ std::string Format(std::string_view pattern,
 // Readers behave exactly as if they took one byte at a time, asking before
 // each whether one is left.
 struct ByteStream {
-  int fd = -1;              // -1: the stream reads `memory` only
+  int fd = -1;              // -1: the stream reads bytes in memory only
   bool ownsFd = false;      // opened here, so closed here
   bool regularFile = false; // reads never block, and the offset can be reset
   int refuseCode = 0;       // nonzero: the first read fails with this code
   bool atEnd = false;       // a read found the end; no further reads happen
-  std::size_t blockSize = 0;
+  std::size_t blockSize = 0;  // in memory: 0 hands over all bytes at once
   std::unique_ptr<unsigned char[]> block;
+  const unsigned char* memoryEnd = nullptr;  // in memory: the end of the bytes
   const unsigned char* start = nullptr;  // first byte of the current block
   const unsigned char* cur = nullptr;
   const unsigned char* end = nullptr;
@@ -114,6 +115,7 @@ extern ByteStream* Input;
 struct RunStreams {
   bool inMemory = false;
   std::string_view source;  // in memory: the source bytes
+  std::size_t sourceBlock = 0;  // in memory: bytes of source per block, 0 all
   std::string_view input;   // in memory: what standard input holds
   std::string* output = nullptr;  // in memory: receives standard output
   std::string path;         // process: the source path; empty for stdin

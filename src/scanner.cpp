@@ -107,7 +107,8 @@ constexpr OperatorKinds kOperatorKinds = [] {
 // The loops over blanks and identifiers look at a whole word of the buffer at
 // once where eight bytes are left in it, and take from the word only as many
 // bytes as belong to the run: the rest stay unread, as with one-byte reads.
-// Each lane test is exact: no carry crosses from one byte into the next.
+// Each lane test is exact up to the first byte that ends the run, which is
+// as far as its result is used.
 
 using Word = std::uint64_t;
 constexpr Word kOnes = 0x0101010101010101u;

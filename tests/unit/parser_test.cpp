@@ -34,6 +34,17 @@ TEST_P(ParserCases, WritesExactly) {
   EXPECT_EQ(r.exitStatus, 0);
 }
 
+// The source handed over in small blocks, as a file is read, so that tokens,
+// line ends and comments cross block boundaries at every kind of place.
+TEST_P(ParserCases, WritesTheSameReadInSmallBlocks) {
+  const Case& c = GetParam();
+  for (const std::size_t block : {1, 2, 3, 7, 8, 9, 16}) {
+    const CheckOutcome r = CheckSource(c.source, "", "parser", block);
+    EXPECT_EQ(r.output, c.expected) << "blocks of " << block << ", source: " << c.source;
+    EXPECT_EQ(r.exitStatus, 0);
+  }
+}
+
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   return info.param.name;
 }
