@@ -6,9 +6,9 @@
 #include <cstdint>
 
 // The deepest nesting of procedures, statements and expressions that is
-// checked on the run's full stack, counted together; deeper nesting ends the run with a
-// stack-overflow failure, long before the run's stack is used up (a level
-// takes at most about 300 bytes of it). AddressSanitizer cleans the stack on
+// checked on the run's full stack, counted together; deeper nesting ends the
+// run with a stack-overflow failure, long before the run's stack is used up
+// (a level takes at most about 300 bytes of it). AddressSanitizer cleans the stack on
 // a throw only while less than 64 MiB of it is in use, and its frames take
 // up to 480 bytes a level, so its builds stop earlier.
 #if defined(__has_feature)

@@ -392,20 +392,18 @@ bool ScanOperator(Cursor& c) {
   const std::uint64_t limit = hex ? 0xFFFFFFFFu : 0x7FFFFFFFu;
   std::uint64_t value = hex ? 0 : Ch - '0';
   bool fits = true;
-  std::size_t digits = hex ? 0 : 1;
-  std::size_t len = 1;
+  std::size_t len = 1;  // characters kept: 1 for a "$" with no digit after it
   TokenText[0] = static_cast<char>(Ch);
   ConsumeRun(c, hex ? kHexByte : kDigitByte, [&](unsigned char b) {
     const unsigned char d = kReaderChar[b];
     if (len < kTokenKeep) TokenText[len++] = static_cast<char>(d);
-    ++digits;
     if (fits) {
       value = value * (hex ? 16 : 10) + (d <= '9' ? d - '0' : d - 'A' + 10);
       fits = value <= limit;
     }
   });
   Sync(c);
-  if (digits == 0 || !fits) {
+  if ((hex && len == 1) || !fits) {
     RaiseFailure(FailureKind::Conversion,
                  Format("'%s' ist kein gültiger Integerwert",
                         {std::string_view(TokenText, len)}));
