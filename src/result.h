@@ -1,0 +1,102 @@
+// What one check found, as data. The core fills it in; every front end (the
+// console, the GNU and JSON forms, the language server, the browser page)
+// renders it and nothing else.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "failure.h"
+
+enum class Outcome : std::uint8_t {
+  Clean,       // no error: the success line (warnings may come before it)
+  Diagnostic,  // the first error in the source: the last finding
+  Failure,     // a failure report: the last finding, `failure` says which
+};
+
+enum class Severity : std::uint8_t { Error, Warning };
+
+// A place in the source: the line (1-based, counted by the same line-end
+// rule as the console's line numbers: CR LF, LF or CR) and the column
+// (1-based, in bytes from the start of the line).
+struct Position {
+  std::int32_t line = 0;
+  std::int32_t column = 0;
+  bool operator==(const Position&) const = default;
+};
+
+// A stretch of the source: `start` is its first byte, `end` the byte just
+// past its last one (start == end for the point after the last character
+// of the source).
+struct Span {
+  Position start, end;
+  bool operator==(const Span&) const = default;
+};
+
+// A hint: one short sentence on the likely cause of a finding, with a place
+// that it refers to where it has one.
+struct Hint {
+  std::string text;
+  std::optional<Span> related;
+};
+
+// A warning, the diagnostic that ends a check, or the failure that ends it.
+struct Finding {
+  Severity severity = Severity::Error;
+  // Stable, one per message of the table, warning and failure kind:
+  // "E0" ... "E8" (the number of "Error N"), "W1" (the module's closing
+  // name), "W2" (code after the module's end), "F1" ... "F5" (the failure
+  // kinds in their order).
+  std::string_view code;
+  std::string message;      // console text: "Error 4: Unknown Identifier"
+  std::string name;         // the name at fault for E4, E5, E8; else empty
+  std::int32_t consoleLine = 0;  // the console's line number; 0 for a failure
+  std::optional<Span> span;      // the token at fault; none without a token
+  std::vector<Hint> hints;       // filled in only when asked for
+};
+
+// The declarations and uses that the parser resolved, recorded only when
+// asked for (editors need them; the command line does not).
+struct Declaration {
+  enum Kind : std::uint8_t { Const, Var, Procedure, Module } kind = Var;
+  std::string name;        // upper case, as the checker compares names
+  Span span;               // the name where it is declared
+  std::int32_t value = 0;  // a constant's value
+  std::int32_t parent = -1;  // the enclosing procedure's index; -1: the module
+  // A procedure's or the module's whole text, from its keyword to its final
+  // ";" (or as far as the check got).
+  std::optional<Span> extent;
+};
+
+struct Use {
+  Span span;                    // the name where it is used
+  std::int32_t declaration = -1;  // index into `declarations`; -1: unknown
+};
+
+struct NameIndex {
+  std::vector<Declaration> declarations;  // in source order; [0] the module
+  std::vector<Use> uses;                  // in source order
+};
+
+struct CheckResult {
+  Outcome outcome = Outcome::Clean;
+  // The warnings in the order found, then, unless the source is clean, the
+  // diagnostic or the failure.
+  std::vector<Finding> findings;
+  std::optional<Failure> failure;  // with Outcome::Failure
+  NameIndex names;                 // filled in only when asked for
+
+  // The diagnostic or failure that ended the check, or null.
+  const Finding* Error() const {
+    return outcome == Outcome::Clean || findings.empty() ? nullptr : &findings.back();
+  }
+};
+
+// What a check is to collect beyond the findings.
+struct CheckOptions {
+  bool recordNames = false;  // fill in CheckResult::names
+  bool hints = false;        // fill in Finding::hints (needs the text in memory)
+};
