@@ -1,0 +1,174 @@
+#include "lsp/framing.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <climits>
+
+namespace lsp {
+namespace {
+
+constexpr std::size_t kReadBlock = 64 * 1024;
+// A header line longer than this is no header; only its tail is kept, which
+// is long enough to hold a Content-Length header that follows a lost body.
+constexpr std::size_t kMaxHeaderLine = 8 * 1024;
+constexpr std::size_t kKeptTail = 64;
+constexpr std::string_view kContentLength = "content-length";
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+std::string_view Trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A header's name is a token as HTTP defines it.
+bool IsHeaderName(std::string_view name) {
+  constexpr std::string_view kMarks = "!#$%&'*+-.^_`|~";
+  return !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || kMarks.find(c) != kMarks.npos;
+  });
+}
+
+// A byte count of decimal digits; one too large for a long long stands for
+// the largest, which is over any limit anyway.
+std::optional<long long> ByteCount(std::string_view text) {
+  text = Trim(text);
+  if (text.empty() || !std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc::result_out_of_range ? LLONG_MAX : value;
+}
+
+}  // namespace
+
+FrameReader::FrameReader(ReadFn read, LogFn log, std::size_t maxBody)
+    : read_(std::move(read)), log_(std::move(log)), maxBody_(maxBody) {}
+
+bool FrameReader::Fill() {
+  if (ended_) return false;
+  // Called only when every byte read so far is consumed.
+  buffer_.resize(kReadBlock);
+  pos_ = 0;
+  const std::ptrdiff_t got = read_(buffer_.data(), kReadBlock);
+  buffer_.resize(static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0)));
+  if (got <= 0) {
+    if (got < 0) log_("reading the input failed; the server stops");
+    ended_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool FrameReader::ReadLine(std::string& line) {
+  line.clear();
+  for (;;) {
+    if (pos_ == buffer_.size() && !Fill()) return false;
+    const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(pos_);
+    const auto newline = std::find(begin, buffer_.end(), '\n');
+    line.append(begin, newline);
+    pos_ = static_cast<std::size_t>(newline - buffer_.begin());
+    if (line.size() > kMaxHeaderLine) line.erase(0, line.size() - kKeptTail);
+    if (newline != buffer_.end()) {
+      ++pos_;
+      break;
+    }
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+std::optional<long long> FrameReader::ReadHeaders() {
+  long long length = -1;
+  bool any = false;
+  std::string line;
+  while (ReadLine(line)) {
+    if (line.empty()) {
+      if (any) return length;
+      continue;  // stray line ends between messages
+    }
+    any = true;
+    std::string_view header = line;
+    const auto colon = header.find(':');
+    std::string_view name = colon == header.npos ? header : Trim(header.substr(0, colon));
+    if (colon == header.npos || !IsHeaderName(name)) {
+      // Not a header: perhaps the tail of a body that a wrong length cut,
+      // with the next message's header after it.
+      const auto found = Lower(header).find(std::string(kContentLength) + ":");
+      if (found == std::string::npos) {
+        log_("a malformed header line is skipped");
+        continue;
+      }
+      header = header.substr(found);
+      name = header.substr(0, kContentLength.size());
+    }
+    if (Lower(name) != kContentLength) continue;  // Content-Type and others
+    const auto count = ByteCount(header.substr(header.find(':') + 1));
+    if (!count) log_("a Content-Length that is no byte count is ignored");
+    length = count.value_or(-1);
+  }
+  if (any) log_("the input ended inside a header");
+  return std::nullopt;
+}
+
+bool FrameReader::ReadBody(std::size_t length, std::string& body) {
+  body.clear();
+  body.reserve(length);
+  while (body.size() < length) {
+    if (pos_ == buffer_.size() && !Fill()) return false;
+    const std::size_t take = std::min(length - body.size(), buffer_.size() - pos_);
+    body.append(buffer_, pos_, take);
+    pos_ += take;
+  }
+  return true;
+}
+
+bool FrameReader::Skip(std::size_t length) {
+  while (length > 0) {
+    if (pos_ == buffer_.size() && !Fill()) return false;
+    const std::size_t take = std::min(length, buffer_.size() - pos_);
+    pos_ += take;
+    length -= take;
+  }
+  return true;
+}
+
+std::optional<std::string> FrameReader::Next() {
+  for (;;) {
+    const auto length = ReadHeaders();
+    if (!length) return std::nullopt;
+    if (*length < 0) {
+      log_("a message without a usable Content-Length is skipped");
+      continue;
+    }
+    const auto size = static_cast<unsigned long long>(*length);
+    if (size > maxBody_) {
+      log_("a message of " + std::to_string(size) + " bytes is over the limit of " +
+           std::to_string(maxBody_) + " bytes and is skipped");
+      if (!Skip(size)) return std::nullopt;
+      continue;
+    }
+    std::string body;
+    if (!ReadBody(size, body)) {
+      log_("the input ended inside a message");
+      return std::nullopt;
+    }
+    return body;
+  }
+}
+
+std::string Frame(std::string_view body) {
+  std::string frame = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  frame.append(body);
+  return frame;
+}
+
+}  // namespace lsp

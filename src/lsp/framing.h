@@ -1,0 +1,53 @@
+// The protocol's framing: each message is a header block ("Name: value"
+// lines, a Content-Length among them, ended by an empty line) and then
+// exactly Content-Length bytes of JSON.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lsp {
+
+// Reads up to `size` bytes into `buffer`: the count read, 0 at the end of
+// the input, below 0 after an error.
+using ReadFn = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
+using LogFn = std::function<void(std::string_view)>;
+
+// The largest message body taken in; a longer one is skipped unread.
+inline constexpr std::size_t kMaxMessageBytes = std::size_t{64} << 20;
+
+class FrameReader {
+ public:
+  FrameReader(ReadFn read, LogFn log, std::size_t maxBody = kMaxMessageBytes);
+
+  // The next message's body, or none when the input has ended. A header
+  // block without a usable Content-Length and a body over the limit are
+  // logged and skipped; a malformed header line is skipped, and a
+  // Content-Length header inside it still found, so that the reader gets
+  // back in step after a sender's mistake.
+  std::optional<std::string> Next();
+
+ private:
+  // The Content-Length of the next header block: -1 if it had none that is
+  // usable, none at the end of the input.
+  std::optional<long long> ReadHeaders();
+  bool ReadLine(std::string& line);
+  bool ReadBody(std::size_t length, std::string& body);
+  bool Skip(std::size_t length);
+  bool Fill();
+
+  ReadFn read_;
+  LogFn log_;
+  std::size_t maxBody_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool ended_ = false;
+};
+
+// A message body with its header, ready to write.
+std::string Frame(std::string_view body);
+
+}  // namespace lsp

@@ -1,0 +1,87 @@
+#include "lsp/server.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+#include "check.h"
+#include "lsp/session.h"
+
+namespace lsp {
+
+int Serve(const ReadFn& read, const WriteFn& write, const LogFn& log, std::size_t maxBody) {
+  FrameReader reader(read, log, maxBody);
+  bool clientGone = false;
+  Session session(
+      [&](std::string_view body) {
+        if (!clientGone && !write(Frame(body))) {
+          log("the client closed its end; the server stops");
+          clientGone = true;
+        }
+      },
+      log);
+  while (!session.Exited() && !clientGone) {
+    const auto body = reader.Next();
+    if (!body) {
+      log("the input has ended; the server stops");
+      break;
+    }
+    session.Handle(*body);
+  }
+  return clientGone ? 1 : session.ExitStatus();
+}
+
+}  // namespace lsp
+
+namespace {
+
+std::ptrdiff_t ReadFd(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+bool WriteFd(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+void LogToStderr(std::string_view text) {
+  const std::string line = "parser --lsp: " + std::string(text) + "\n";
+  WriteFd(STDERR_FILENO, line);
+}
+
+struct Loop {
+  int inFd, outFd;
+  int status = 1;
+};
+
+void RunLoop(void* context) {
+  auto& loop = *static_cast<Loop*>(context);
+  loop.status = lsp::Serve([&](char* buffer, std::size_t size) { return ReadFd(loop.inFd, buffer, size); },
+                           [&](std::string_view frame) { return WriteFd(loop.outFd, frame); },
+                           LogToStderr);
+}
+
+}  // namespace
+
+int RunLanguageServer(int inFd, int outFd) {
+  // A client that closes its end makes a write fail with EPIPE, which the
+  // loop handles; the signal would end the process first.
+  std::signal(SIGPIPE, SIG_IGN);
+  Loop loop{inFd, outFd};
+  if (!OnRunStack(RunLoop, &loop)) {
+    LogToStderr("no run stack could be made");
+    return 1;
+  }
+  return loop.status;
+}

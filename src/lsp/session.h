@@ -1,0 +1,110 @@
+// One client's session with the language server: the protocol's state, the
+// open documents, and the dispatch of each message to its method's handler.
+// It reads and writes no stream: it takes message bodies and hands the
+// bodies of its replies and notifications to a callback.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "lsp/framing.h"
+#include "lsp/text.h"
+#include "result.h"
+
+namespace lsp {
+
+using Json = nlohmann::json;
+
+// The error codes of JSON-RPC and of the protocol that this server sends.
+enum ErrorCode : int {
+  kParseError = -32700,
+  kInvalidRequest = -32600,
+  kMethodNotFound = -32601,
+  kInvalidParams = -32602,
+  kInternalError = -32603,
+  kServerNotInitialized = -32002,
+};
+
+// Thrown by a handler: the request is answered with this error (a
+// notification's is logged).
+struct ProtocolError {
+  int code;
+  std::string message;
+};
+
+// An open document: its text as the editor has it and the check of that
+// text, made again after every change.
+struct Document {
+  std::string text;  // changed only through Assign and Replace
+  std::int64_t version = 0;
+  CheckResult result;
+
+  void Assign(std::string_view newText);
+  // Replaces the bytes [start, end) with `with`.
+  void Replace(std::size_t start, std::size_t end, std::string_view with);
+  // The line index of the current text, made when first asked for.
+  const LineIndex& Lines();
+  // Checks the current text.
+  void Check();
+
+ private:
+  std::optional<LineIndex> lines_;
+};
+
+class Session {
+ public:
+  using SendFn = std::function<void(std::string_view body)>;
+
+  Session(SendFn send, LogFn log);
+
+  // Handles one message body: answers a request, acts on a notification,
+  // and answers whatever is no valid message with the protocol's error.
+  void Handle(std::string_view body);
+
+  bool Exited() const { return phase_ == Phase::Exited; }
+  // The process's exit status once the session is over (by exit or by the
+  // end of the input): 0 if shutdown came first, else 1.
+  int ExitStatus() const { return shutDown_ ? 0 : 1; }
+
+  // For the handlers.
+  enum class Phase : std::uint8_t { Starting, Running, ShutDown, Exited };
+  Phase phase() const { return phase_; }
+  void SetPhase(Phase phase);
+  Encoding encoding = Encoding::Utf16;
+  std::map<std::string, Document, std::less<>> documents;
+  void Notify(std::string_view method, Json params);
+  void Log(std::string_view text) const { log_(text); }
+
+ private:
+  void Dispatch(const Json& message, const Json* id, const std::string& method);
+  void Reply(const Json& id, Json result);
+  void ReplyError(const Json& id, int code, std::string_view message);
+  void Send(const Json& message);
+
+  SendFn send_;
+  LogFn log_;
+  Phase phase_ = Phase::Starting;
+  bool shutDown_ = false;
+};
+
+// ---- Reading params: each throws InvalidParams for a missing member or a
+// member of the wrong type.
+
+const Json& Member(const Json& object, std::string_view key);
+const std::string& StringMember(const Json& object, std::string_view key);
+std::int64_t IntegerMember(const Json& object, std::string_view key);
+TextPosition PositionMember(const Json& object, std::string_view key);
+TextRange RangeMember(const Json& object, std::string_view key);
+// The open document that params.textDocument.uri names, with that uri.
+std::pair<const std::string, Document>& OpenDocument(Session& session, const Json& params);
+
+Json ToJson(TextPosition position);
+Json ToJson(TextRange range);
+
+}  // namespace lsp

@@ -1,0 +1,98 @@
+#include "lsp/text.h"
+
+#include <algorithm>
+
+namespace lsp {
+namespace {
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The UTF-16 code units of the character that starts with `lead`: a
+// four-byte UTF-8 sequence is a surrogate pair.
+std::int64_t Utf16Units(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
+
+}  // namespace
+
+LineIndex::LineIndex(std::string_view text) : text_(text) {
+  starts_.push_back(0);
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = text[i];
+    if (c != '\n' && c != '\r') continue;
+    if (c == '\r' && i + 1 < size && text[i + 1] == '\n') ++i;
+    starts_.push_back(i + 1);
+  }
+}
+
+std::size_t LineIndex::ContentEnd(std::size_t line) const {
+  if (line + 1 >= starts_.size()) return text_.size();
+  std::size_t end = starts_[line + 1];
+  if (end > starts_[line] && text_[end - 1] == '\n') --end;
+  if (end > starts_[line] && text_[end - 1] == '\r') --end;
+  return end;
+}
+
+std::size_t LineIndex::Offset(TextPosition position, Encoding encoding) const {
+  if (position.line < 0) return 0;
+  if (static_cast<std::size_t>(position.line) >= starts_.size()) return text_.size();
+  const auto line = static_cast<std::size_t>(position.line);
+  std::size_t at = starts_[line];
+  const std::size_t end = ContentEnd(line);
+  if (encoding == Encoding::Utf8)
+    return at + static_cast<std::size_t>(
+                    std::clamp<std::int64_t>(position.character, 0,
+                                             static_cast<std::int64_t>(end - at)));
+  std::int64_t units = 0;
+  while (at < end) {
+    const auto lead = static_cast<unsigned char>(text_[at]);
+    units += Utf16Units(lead);
+    if (units > position.character) break;
+    ++at;
+    while (at < end && IsContinuation(static_cast<unsigned char>(text_[at]))) ++at;
+  }
+  return at;
+}
+
+TextPosition LineIndex::Position(std::size_t offset, Encoding encoding) const {
+  offset = std::min(offset, text_.size());
+  const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+  const auto line = static_cast<std::size_t>(after - starts_.begin() - 1);
+  const std::size_t start = starts_[line];
+  if (encoding == Encoding::Utf8)
+    return {static_cast<std::int64_t>(line), static_cast<std::int64_t>(offset - start)};
+  // Only lead bytes count: the text came as JSON, so it is valid UTF-8, and
+  // an offset inside a character counts that whole character.
+  std::int64_t units = 0;
+  for (std::size_t at = start; at < offset; ++at) {
+    const auto byte = static_cast<unsigned char>(text_[at]);
+    if (!IsContinuation(byte)) units += Utf16Units(byte);
+  }
+  return {static_cast<std::int64_t>(line), units};
+}
+
+std::size_t LineIndex::Offset(::Position place) const {
+  if (place.line < 1) return 0;
+  if (static_cast<std::size_t>(place.line) > starts_.size()) return text_.size();
+  const auto line = static_cast<std::size_t>(place.line - 1);
+  const std::size_t start = starts_[line];
+  const std::size_t column = place.column < 1 ? 0 : static_cast<std::size_t>(place.column - 1);
+  // A span's end may stand just past the line's content; it never goes
+  // into the next line.
+  return std::min(start + column, ContentEnd(line));
+}
+
+TextRange LineIndex::Range(const Span& span, Encoding encoding) const {
+  const std::size_t start = Offset(span.start);
+  const std::size_t end = std::max(start, Offset(span.end));
+  return {Position(start, encoding), Position(end, encoding)};
+}
+
+::Position LineIndex::Place(std::size_t offset) const {
+  offset = std::min(offset, text_.size());
+  const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+  const auto line = static_cast<std::size_t>(after - starts_.begin() - 1);
+  return {static_cast<std::int32_t>(line + 1),
+          static_cast<std::int32_t>(offset - starts_[line] + 1)};
+}
+
+}  // namespace lsp
