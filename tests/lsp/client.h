@@ -1,0 +1,80 @@
+// A client in the test's own process: it hands message bodies to a session
+// and keeps what the session sends back, parsed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lsp/session.h"
+
+namespace lsp_test {
+
+using lsp::Json;
+
+class Client {
+ public:
+  Client()
+      : session_([this](std::string_view body) { sent_.push_back(Json::parse(body)); },
+                 [this](std::string_view text) { logged_.emplace_back(text); }) {}
+
+  lsp::Session& session() { return session_; }
+  const std::vector<std::string>& logged() const { return logged_; }
+
+  // Sends a raw body; returns everything the session sent in reply.
+  std::vector<Json> SendRaw(std::string_view body) {
+    sent_.clear();
+    session_.Handle(body);
+    return std::move(sent_);
+  }
+  std::vector<Json> Notify(const std::string& method, const Json& params) {
+    return SendRaw(Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump());
+  }
+  // The one reply to a request (a failure of the test if there is not
+  // exactly one message back).
+  Json Request(const std::string& method, const Json& params = nullptr) {
+    const auto replies =
+        SendRaw(Json{{"jsonrpc", "2.0"}, {"id", ++lastId_}, {"method", method}, {"params", params}}.dump());
+    EXPECT_EQ(replies.size(), 1u) << method;
+    return replies.empty() ? Json() : replies.front();
+  }
+
+  Json Initialize(const Json& capabilities = Json::object()) {
+    return Request("initialize", {{"processId", nullptr}, {"capabilities", capabilities}});
+  }
+  // Opens `text` as `uri`; returns the diagnostics published for it.
+  Json Open(const std::string& uri, const std::string& text) {
+    return PublishedIn(Notify("textDocument/didOpen",
+                              {{"textDocument", {{"uri", uri}, {"languageId", "parser"}, {"version", 1}, {"text", text}}}}));
+  }
+  Json Change(const std::string& uri, int version, const Json& changes) {
+    return PublishedIn(Notify("textDocument/didChange",
+                              {{"textDocument", {{"uri", uri}, {"version", version}}}, {"contentChanges", changes}}));
+  }
+
+  // The diagnostics of the one publishDiagnostics among `sent`, or null.
+  static Json PublishedIn(const std::vector<Json>& sent) {
+    Json found;
+    for (const Json& message : sent) {
+      if (message.value("method", "") != "textDocument/publishDiagnostics") continue;
+      EXPECT_TRUE(found.is_null()) << "two publishDiagnostics for one message";
+      found = message["params"];
+    }
+    return found;
+  }
+
+ private:
+  lsp::Session session_;
+  std::vector<Json> sent_;
+  std::vector<std::string> logged_;
+  int lastId_ = 0;
+};
+
+inline Json Pos(int line, int character) { return {{"line", line}, {"character", character}}; }
+inline Json Range(int l1, int c1, int l2, int c2) { return {{"start", Pos(l1, c1)}, {"end", Pos(l2, c2)}}; }
+inline Json At(const std::string& uri, int line, int character) {
+  return {{"textDocument", {{"uri", uri}}}, {"position", Pos(line, character)}};
+}
+
+}  // namespace lsp_test
