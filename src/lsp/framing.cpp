@@ -97,21 +97,21 @@ std::optional<long long> FrameReader::ReadHeaders() {
     }
     any = true;
     std::string_view header = line;
-    const auto colon = header.find(':');
-    std::string_view name = colon == header.npos ? header : Trim(header.substr(0, colon));
-    if (colon == header.npos || !IsHeaderName(name)) {
-      // Not a header: perhaps the tail of a body that a wrong length cut,
-      // with the next message's header after it.
-      const auto found = Lower(header).find(std::string(kContentLength) + ":");
-      if (found == std::string::npos) {
-        log_("a malformed header line is skipped");
-        continue;
-      }
+    // A Content-Length header after other text on its line is the tail of
+    // a body that a wrong length cut short: the next message starts there.
+    const auto found = Lower(header).find(std::string(kContentLength) + ":");
+    if (found != std::string::npos && found > 0) {
+      log_("text before a header is skipped");
       header = header.substr(found);
-      name = header.substr(0, kContentLength.size());
+    }
+    const auto colon = header.find(':');
+    const std::string_view name = colon == header.npos ? header : Trim(header.substr(0, colon));
+    if (colon == header.npos || !IsHeaderName(name)) {
+      log_("a malformed header line is skipped");
+      continue;
     }
     if (Lower(name) != kContentLength) continue;  // Content-Type and others
-    const auto count = ByteCount(header.substr(header.find(':') + 1));
+    const auto count = ByteCount(header.substr(colon + 1));
     if (!count) log_("a Content-Length that is no byte count is ignored");
     length = count.value_or(-1);
   }

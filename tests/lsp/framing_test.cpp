@@ -1,0 +1,85 @@
+// The framing: message bodies found by their Content-Length, whatever the
+// sender gets wrong, and read the same however the bytes are split.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lsp/framing.h"
+
+namespace {
+
+struct Read {
+  std::vector<std::string> bodies;
+  std::vector<std::string> logged;
+};
+
+// Reads all of `input`, handed over `chunk` bytes at a time.
+Read ReadAll(const std::string& input, std::size_t chunk, std::size_t maxBody = 1000) {
+  std::size_t at = 0;
+  Read result;
+  lsp::FrameReader reader(
+      [&](char* buffer, std::size_t size) {
+        const std::size_t n = std::min({size, chunk, input.size() - at});
+        std::memcpy(buffer, input.data() + at, n);
+        at += n;
+        return static_cast<std::ptrdiff_t>(n);
+      },
+      [&](std::string_view text) { result.logged.emplace_back(text); }, maxBody);
+  while (auto body = reader.Next()) result.bodies.push_back(*body);
+  return result;
+}
+
+std::string Framed(const std::string& body) { return lsp::Frame(body); }
+
+TEST(LspFraming, FindsEachBody) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> bodies;
+    bool logs;
+  };
+  const std::string big(5000, 'x');
+  const Case kCases[] = {
+      {"two in a row", Framed("{}") + Framed("[1]"), {"{}", "[1]"}, false},
+      {"other headers, any letter case, LF alone",
+       "content-type: application/vscode-jsonrpc; charset=utf-8\nCONTENT-LENGTH:  3 \n\nabcContent-Length: 1\r\n\r\nd",
+       {"abc", "d"}, false},
+      {"an empty body", Framed(""), {""}, false},
+      {"line ends between messages", "\r\n\r\n" + Framed("a") + "\r\n" + Framed("b"), {"a", "b"}, false},
+      {"no Content-Length", "Content-Type: x\r\n\r\n" + Framed("ok"), {"ok"}, true},
+      {"a length that is no number", "Content-Length: 1e3\r\n\r\n" + Framed("ok"), {"ok"}, true},
+      {"a negative length", "Content-Length: -4\r\n\r\n" + Framed("ok"), {"ok"}, true},
+      {"over the limit: skipped unread", Framed(std::string(1001, '{')) + Framed("ok"), {"ok"}, true},
+      {"a length past any number", "Content-Length: 99999999999999999999999\r\n\r\n{}", {}, true},
+      {"a length that is too short: back in step at the next header",
+       "Content-Length: 4\r\n\r\n{\"a\":1}" + Framed("ok"), {"{\"a\"", "ok"}, true},
+      {"a length that is too long: the input ends inside the body", "Content-Length: 50\r\n\r\n{}", {}, true},
+      {"a header line of garbage", "garbage without colon\r\n" + Framed("ok"), {"ok"}, true},
+      {"a very long line without a header", big + Framed("ok"), {"ok"}, true},
+      {"the input ends inside a header", Framed("a") + "Content-Length: 3\r\n", {"a"}, true},
+      {"nothing at all", "", {}, false},
+  };
+  for (const Case& c : kCases) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, c.input.size() + 1}) {
+      SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunk));
+      const Read read = ReadAll(c.input, chunk);
+      EXPECT_EQ(read.bodies, c.bodies);
+      EXPECT_EQ(!read.logged.empty(), c.logs);
+    }
+  }
+}
+
+TEST(LspFraming, SaysSoWhenAMessageIsOverTheLimit) {
+  const Read read = ReadAll(Framed(std::string(2000, ' ')), 4096);
+  ASSERT_EQ(read.logged.size(), 1u);
+  EXPECT_EQ(read.logged[0], "a message of 2000 bytes is over the limit of 1000 bytes and is skipped");
+}
+
+TEST(LspFraming, FramesABody) {
+  EXPECT_EQ(lsp::Frame("{\"id\":1}"), "Content-Length: 8\r\n\r\n{\"id\":1}");
+}
+
+}  // namespace
