@@ -56,28 +56,29 @@ FrameReader::FrameReader(ReadFn read, LogFn log, std::size_t maxBody)
 bool FrameReader::Fill() {
   if (ended_) return false;
   // Called only when every byte read so far is consumed.
-  buffer_.resize(kReadBlock);
-  pos_ = 0;
+  if (buffer_.size() < kReadBlock) buffer_.resize(kReadBlock);
+  pos_ = end_ = 0;
   const std::ptrdiff_t got = read_(buffer_.data(), kReadBlock);
-  buffer_.resize(static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0)));
   if (got <= 0) {
     if (got < 0) log_("reading the input failed; the server stops");
     ended_ = true;
     return false;
   }
+  end_ = static_cast<std::size_t>(got);
   return true;
 }
 
 bool FrameReader::ReadLine(std::string& line) {
   line.clear();
   for (;;) {
-    if (pos_ == buffer_.size() && !Fill()) return false;
-    const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(pos_);
-    const auto newline = std::find(begin, buffer_.end(), '\n');
+    if (pos_ == end_ && !Fill()) return false;
+    const char* begin = buffer_.data() + pos_;
+    const char* end = buffer_.data() + end_;
+    const char* newline = std::find(begin, end, '\n');
     line.append(begin, newline);
-    pos_ = static_cast<std::size_t>(newline - buffer_.begin());
+    pos_ = static_cast<std::size_t>(newline - buffer_.data());
     if (line.size() > kMaxHeaderLine) line.erase(0, line.size() - kKeptTail);
-    if (newline != buffer_.end()) {
+    if (newline != end) {
       ++pos_;
       break;
     }
@@ -123,9 +124,9 @@ bool FrameReader::ReadBody(std::size_t length, std::string& body) {
   body.clear();
   body.reserve(length);
   while (body.size() < length) {
-    if (pos_ == buffer_.size() && !Fill()) return false;
-    const std::size_t take = std::min(length - body.size(), buffer_.size() - pos_);
-    body.append(buffer_, pos_, take);
+    if (pos_ == end_ && !Fill()) return false;
+    const std::size_t take = std::min(length - body.size(), end_ - pos_);
+    body.append(buffer_.data() + pos_, take);
     pos_ += take;
   }
   return true;
@@ -133,8 +134,8 @@ bool FrameReader::ReadBody(std::size_t length, std::string& body) {
 
 bool FrameReader::Skip(std::size_t length) {
   while (length > 0) {
-    if (pos_ == buffer_.size() && !Fill()) return false;
-    const std::size_t take = std::min(length, buffer_.size() - pos_);
+    if (pos_ == end_ && !Fill()) return false;
+    const std::size_t take = std::min(length, end_ - pos_);
     pos_ += take;
     length -= take;
   }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lsp {
 
@@ -42,8 +43,9 @@ class FrameReader {
   ReadFn read_;
   LogFn log_;
   std::size_t maxBody_;
-  std::string buffer_;
+  std::vector<char> buffer_;  // bytes read; [pos_, end_) not yet consumed
   std::size_t pos_ = 0;
+  std::size_t end_ = 0;
   bool ended_ = false;
 };
 
