@@ -1,0 +1,132 @@
+-- The language server in a real editor: Neovim, headless, with the files of
+-- editors/nvim on its runtimepath. Opens a faulty example, waits for its
+-- diagnostic and checks it; mends the fault by an edit and sees the
+-- diagnostic go; jumps from a name to its declaration; asks for the
+-- outline and a hover; checks the filetype detection and highlighting.
+--
+-- nvim --headless --clean --cmd 'set rtp^=editors/nvim' -c 'luafile editors/nvim/test/lsp_test.lua'
+-- with PARSER (the built program) and SOURCE_DIR (the project) set.
+local parser = assert(os.getenv('PARSER'), 'PARSER is not set')
+local source_dir = assert(os.getenv('SOURCE_DIR'), 'SOURCE_DIR is not set')
+local timeout = 10000
+
+local function check(condition, what, ...)
+  if not condition then error(string.format(what, ...), 2) end
+end
+
+local function wait_for(what, predicate)
+  check(vim.wait(timeout, predicate, 20), 'timed out waiting for %s', what)
+end
+
+-- A copy of `name` from the examples in a scratch folder, so that nothing
+-- in the tree is touched; `as` renames it.
+local function scratch_copy(name, as)
+  local dir = vim.fn.tempname()
+  vim.fn.mkdir(dir, 'p')
+  local path = dir .. '/' .. (as or name)
+  vim.fn.writefile(vim.fn.readfile(source_dir .. '/examples/' .. name, 'b'), path, 'b')
+  return path
+end
+
+local function request(method, params)
+  local replies, err = vim.lsp.buf_request_sync(0, method, params, timeout)
+  check(replies ~= nil, '%s: %s', method, tostring(err))
+  for _, reply in pairs(replies) do
+    check(reply.error == nil, '%s: %s', method, vim.inspect(reply.error))
+    return reply.result
+  end
+  error(method .. ': no reply')
+end
+
+local function test_diagnostics_come_and_go()
+  vim.cmd('edit ' .. vim.fn.fnameescape(scratch_copy('unknown-name.mod')))
+  check(vim.bo.filetype == 'mod', 'filetype of a .mod file: %q', vim.bo.filetype)
+  wait_for('the diagnostic', function() return #vim.diagnostic.get(0) > 0 end)
+  local diagnostics = vim.diagnostic.get(0)
+  check(#diagnostics == 1, 'one diagnostic expected: %s', vim.inspect(diagnostics))
+  local d = diagnostics[1]
+  -- "  WRITE meen" on line 9: the unknown name, columns 8 to 12 from 0.
+  check(d.lnum == 8 and d.col == 8 and d.end_lnum == 8 and d.end_col == 12,
+        'range of the diagnostic: %s', vim.inspect(d))
+  check(d.severity == vim.diagnostic.severity.ERROR, 'severity: %s', tostring(d.severity))
+  check(d.message == 'Error 4: Unknown Identifier', 'message: %q', d.message)
+  check(d.source == 'parser', 'source: %q', tostring(d.source))
+
+  -- Mend the name as a user would, in the buffer; the change goes to the
+  -- server incrementally and the diagnostic must go.
+  vim.api.nvim_buf_set_text(0, 8, 8, 8, 12, { 'mean' })
+  wait_for('the diagnostics to clear', function() return #vim.diagnostic.get(0) == 0 end)
+end
+
+local function test_definition_and_hover()
+  -- On "mean" in "  WRITE mean"; its declaration is in "VAR a, b, mean;".
+  vim.api.nvim_win_set_cursor(0, { 9, 9 })
+  vim.lsp.buf.definition()
+  wait_for('the jump to the declaration', function()
+    local row, col = unpack(vim.api.nvim_win_get_cursor(0))
+    return row == 3 and col == 10
+  end)
+  vim.api.nvim_win_set_cursor(0, { 9, 9 })
+  local hover = request('textDocument/hover', vim.lsp.util.make_position_params())
+  check(hover and hover.contents.value == 'variable mean', 'hover: %s', vim.inspect(hover))
+end
+
+local function test_outline()
+  local symbols = request('textDocument/documentSymbol',
+                          { textDocument = vim.lsp.util.make_text_document_params() })
+  check(#symbols == 1 and symbols[1].name == 'Average', 'the module: %s', vim.inspect(symbols))
+  local names = {}
+  for _, child in ipairs(symbols[1].children) do
+    table.insert(names, child.name .. ':' .. child.kind)
+  end
+  check(table.concat(names, ' ') == 'a:13 b:13 mean:13', 'its children: %s', table.concat(names, ' '))
+  -- The editor can list them as it does for any server.
+  local items = vim.lsp.util.symbols_to_items(symbols, 0)
+  check(#items == 4 and items[1].lnum == 1, 'as items: %s', vim.inspect(items))
+end
+
+local function syntax_at(row, col)
+  return vim.fn.synIDattr(vim.fn.synID(row, col, 1), 'name')
+end
+
+local function test_detection_and_highlighting()
+  -- No extension: known by its first token, after a comment.
+  local path = vim.fn.tempname()
+  vim.fn.writefile({ '(* a program', '   in two lines *) module M;', 'CONST c = $ff; VAR x;',
+                     'BEGIN x := 12AB END m;' }, path)
+  vim.cmd('edit ' .. vim.fn.fnameescape(path))
+  check(vim.bo.filetype == 'mod', 'filetype by the first token: %q', vim.bo.filetype)
+  local cases = {
+    { 1, 1, 'modComment', 'the comment' }, { 2, 4, 'modComment', 'its second line' },
+    { 2, 20, 'modStructure', 'module in lower case' }, { 3, 11, 'modNumber', '$ff' },
+    { 4, 3, 'modStatement', 'BEGIN' }, { 4, 9, 'modOperator', ':=' },
+    { 4, 12, 'modNumber', '12 of 12AB' }, { 4, 14, '', 'AB of 12AB' },
+  }
+  for _, c in ipairs(cases) do
+    local got = syntax_at(c[1], c[2])
+    check(got == c[3], '%s at %d:%d: %q, not %q', c[4], c[1], c[2], got, c[3])
+  end
+  -- Go's go.mod keeps its own filetype.
+  local go = vim.fn.tempname() .. '-dir'
+  vim.fn.mkdir(go, 'p')
+  vim.fn.writefile({ 'module example.com/x' }, go .. '/go.mod')
+  vim.cmd('edit ' .. vim.fn.fnameescape(go .. '/go.mod'))
+  check(vim.bo.filetype ~= 'mod', 'go.mod is no program of ours')
+end
+
+local ok, err = pcall(function()
+  vim.cmd('filetype plugin on')
+  vim.cmd('syntax on')
+  require('parser_mod').setup({ cmd = { parser, '--lsp' } })
+  test_diagnostics_come_and_go()
+  test_definition_and_hover()
+  test_outline()
+  test_detection_and_highlighting()
+end)
+if ok then
+  io.stdout:write('nvim lsp test: all checks passed\n')
+  vim.cmd('qa!')
+else
+  io.stderr:write('nvim lsp test: FAILED: ' .. tostring(err) .. '\n')
+  vim.cmd('cquit 1')
+end
