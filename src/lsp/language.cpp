@@ -41,7 +41,7 @@ bool Before(const Position& a, const Position& b) {
   return a.line != b.line ? a.line < b.line : a.column < b.column;
 }
 
-// The entry of `spans` (in source order, by their `span`) whose name holds
+// The entry of `entries` (in source order, by their `span`) whose name holds
 // `place`, its end included so that a cursor just after a name finds it.
 template <typename T>
 const T* At(const std::vector<T>& entries, Position place) {

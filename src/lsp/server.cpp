@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include <unistd.h>
@@ -29,7 +30,13 @@ int Serve(const ReadFn& read, const WriteFn& write, const LogFn& log, std::size_
       log("the input has ended; the server stops");
       break;
     }
-    session.Handle(*body);
+    try {
+      session.Handle(*body);
+    } catch (const std::exception& e) {
+      // Memory ran out before a reply could even be made: the message is
+      // lost, the server is not.
+      log(std::string("a message is dropped: ") + e.what());
+    }
   }
   return clientGone ? 1 : session.ExitStatus();
 }

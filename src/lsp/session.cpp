@@ -170,6 +170,8 @@ void Session::Dispatch(const Json& message, const Json* id, const std::string& n
     error = ProtocolError{kInvalidParams, e.what()};
   } catch (const std::bad_alloc&) {
     error = ProtocolError{kInternalError, "out of memory"};
+  } catch (const std::exception& e) {
+    error = ProtocolError{kInternalError, e.what()};
   }
   if (id) return ReplyError(*id, error->code, error->message);
   Log(name + ": " + error->message);
