@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 
 #include "symbols.h"
@@ -166,7 +167,7 @@ bool EqualFolded(std::string_view a, std::string_view b) {
 
 std::array<std::string_view, symWrite - symVar + 1> Keywords() {
   std::array<std::string_view, symWrite - symVar + 1> all{};
-  for (int k = symVar; k <= symWrite; ++k) all[static_cast<std::size_t>(k - symVar)] = Spellings[k];
+  for (int k = symVar; k <= symWrite; ++k) all[static_cast<std::size_t>(k - symVar)] = Spelling(static_cast<TSymbol>(k));
   return all;
 }
 
@@ -251,6 +252,14 @@ std::optional<std::string_view> InvisibleName(std::uint32_t cp) {
 bool IsQuote(std::uint32_t cp) {
   static constexpr std::uint32_t kQuotes[] = {'"', '\'', '`', 0x2018, 0x2019, 0x201C, 0x201D};
   return std::find(std::begin(kQuotes), std::end(kQuotes), cp) != std::end(kQuotes);
+}
+
+// The parts one after the other. (Built by appending: GCC 12 warns
+// wrongly on chains of string additions.)
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view p : parts) out += p;
+  return out;
 }
 
 std::string CodePointText(std::uint32_t cp) {
@@ -370,7 +379,7 @@ std::vector<std::string_view> KeywordsExpected(std::string_view expected) {
   for (const std::string_view k : Keywords())
     if (expected == k) words.push_back(k);
   if (expected == "BEGIN")
-    words.insert(words.end(), {Spellings[symVar], Spellings[symConst], Spellings[symProcedure]});
+    words.insert(words.end(), {Spelling(symVar), Spelling(symConst), Spelling(symProcedure)});
   return words;
 }
 
@@ -378,7 +387,26 @@ bool MisspeltKeyword(const Scene& s, Hints& hints) {
   if (s.expectation.found != "Identifier") return false;
   const auto keyword = OnlySlip(s.TokenText(), KeywordsExpected(s.expectation.expected));
   if (!keyword) return false;
-  hints.push_back({"did you mean '" + *keyword + "'?", {}});
+  hints.push_back({Join({"did you mean '", *keyword, "'?"}), {}});
+  return true;
+}
+
+// A keyword written wrong where a VAR or CONST section may go on is taken
+// for the next name declared in it; the parser stumbles only on the token
+// after it, where it wanted the ";" of a variable or the "=" of a constant.
+bool KeywordTakenForName(const Scene& s, Hints& hints) {
+  if (s.expectation.expected != ";" && s.expectation.expected != "=") return false;
+  const std::string_view bytes = s.text.bytes;
+  const auto name = TokenBefore(bytes, s.token.begin);
+  if (!name || !IsNameStart(s.text.Byte(name->begin))) return false;
+  const auto before = TokenBefore(bytes, name->begin);
+  if (!before || !Is(bytes, *before, ";")) return false;
+  const std::string_view word = bytes.substr(name->begin, name->end - name->begin);
+  const auto keyword = OnlySlip(word, KeywordsExpected("BEGIN"));
+  if (!keyword) return false;
+  hints.push_back({Join({"'", UpperCase(word), "' was taken for a declared name; did you mean '", *keyword,
+                         "'?"}),
+                   s.text.SpanOf(name->begin, name->end)});
   return true;
 }
 
@@ -407,7 +435,7 @@ bool SemicolonMissing(const Scene& s, Hints& hints) {
   if (!before) return false;
   const Position end = s.text.At(before->end);
   if (end.line >= s.text.At(s.token.begin).line) return false;
-  hints.push_back({"a ';' is probably missing at the end of line " + std::to_string(end.line),
+  hints.push_back({Join({"a ';' is probably missing at the end of line ", std::to_string(end.line)}),
                    Span{end, end}});
   return true;
 }
@@ -415,9 +443,9 @@ bool SemicolonMissing(const Scene& s, Hints& hints) {
 bool ModuleNameUsed(const Scene& s, Hints& hints) {
   const auto heading = ModuleNameToken(s.text.bytes);
   if (!heading || NameKey(s.text.bytes, *heading) != s.finding.name) return false;
-  hints.push_back({"'" + s.finding.name +
-                       "' is the module's own name, which declares nothing: it cannot be used "
-                       "in statements or expressions",
+  hints.push_back({Join({"'", s.finding.name,
+                         "' is the module's own name, which declares nothing: it cannot be used "
+                         "in statements or expressions"}),
                    s.text.SpanOf(heading->begin, heading->end)});
   return true;
 }
@@ -441,22 +469,22 @@ bool NameMisspelt(const Scene& s, Hints& hints) {
     for (const std::string_view k : Keywords()) candidates.push_back(k);
   const auto name = OnlySlip(s.finding.name, candidates);
   if (!name) return false;
-  hints.push_back({"did you mean '" + *name + "'?", {}});
+  hints.push_back({Join({"did you mean '", *name, "'?"}), {}});
   return true;
 }
 
 bool ProcedureAsValue(const Scene& s, Hints& hints) {
-  hints.push_back({"'" + s.finding.name +
-                       "' is a procedure: it is called as a statement of its own, and only "
-                       "constants and variables can stand in an expression",
+  hints.push_back({Join({"'", s.finding.name,
+                         "' is a procedure: it is called as a statement of its own, and only "
+                         "constants and variables can stand in an expression"}),
                    {}});
   return true;
 }
 
 bool ConstantAssigned(const Scene& s, Hints& hints) {
-  hints.push_back({"'" + s.finding.name +
-                       "' is a constant: its value is fixed where it is declared, and only a "
-                       "variable can be assigned",
+  hints.push_back({Join({"'", s.finding.name,
+                         "' is a constant: its value is fixed where it is declared, and only a "
+                         "variable can be assigned"}),
                    {}});
   return true;
 }
@@ -473,8 +501,8 @@ bool QuoteCharacter(const Scene& s, Hints& hints) {
   const Character c = DecodeUtf8(s.text.bytes, s.token.begin);
   if (c.length == 0 || !IsQuote(c.codePoint)) return false;
   if (c.codePoint >= 0x80)
-    hints.push_back({"this is the character '" + std::string(s.text.bytes.substr(s.token.begin, c.length)) +
-                         "' (" + CodePointText(c.codePoint) + ")",
+    hints.push_back({Join({"this is the character '", s.text.bytes.substr(s.token.begin, c.length), "' (",
+                           CodePointText(c.codePoint), ")"}),
                      {}});
   hints.push_back({"the language has no strings: WRITE writes the value of an expression", {}});
   return true;
@@ -497,17 +525,17 @@ bool CharacterShown(const Scene& s, Hints& hints) {
   }
   const Character c = DecodeUtf8(s.text.bytes, s.token.begin);
   if (c.length == 0) {
-    hints.push_back({"this is the byte " + ByteText(byte) + ", which starts no UTF-8 character", {}});
+    hints.push_back({Join({"this is the byte ", ByteText(byte), ", which starts no UTF-8 character"}), {}});
     return true;
   }
   const std::string code = CodePointText(c.codePoint);
   if (const auto name = InvisibleName(c.codePoint))
-    hints.push_back({"this is " + std::string(*name) + " (" + code + "), an invisible character", {}});
+    hints.push_back({Join({"this is ", *name, " (", code, "), an invisible character"}), {}});
   else if (c.codePoint < 0xA0)
-    hints.push_back({"this is the control character " + code, {}});
+    hints.push_back({Join({"this is the control character ", code}), {}});
   else
-    hints.push_back({"this is the character '" + std::string(s.text.bytes.substr(s.token.begin, c.length)) +
-                         "' (" + code + ")",
+    hints.push_back({Join({"this is the character '", s.text.bytes.substr(s.token.begin, c.length), "' (", code,
+                           ")"}),
                      {}});
   if (IsLetterBeyondAscii(c.codePoint))
     hints.push_back({"names use only the letters A to Z, the digits 0 to 9 and '_'", {}});
@@ -528,8 +556,8 @@ bool LiteralTooLarge(const Scene& s, Hints& hints) {
 bool ModuleEndName(const Scene& s, Hints& hints) {
   const auto heading = ModuleNameToken(s.text.bytes);
   if (!heading) return false;
-  hints.push_back({"the module's heading names it '" + NameKey(s.text.bytes, *heading) +
-                       "', and its END repeats that name",
+  hints.push_back({Join({"the module is named '", NameKey(s.text.bytes, *heading),
+                         "' in its heading, and the name after its END should be the same"}),
                    s.text.SpanOf(heading->begin, heading->end)});
   return true;
 }
@@ -551,7 +579,7 @@ const std::vector<RulesOf>& RuleTable() {
       {"E0", {ByteOrderMark, QuoteCharacter, BangForNotEqual, CharacterShown}},
       {"E1",
        {CommentNeverClosed, EqualsForAssignment, AnglesForNotEqual, SignAfterOperator,
-        SignedConstant, ElseWithoutEnd, MisspeltKeyword, SemicolonMissing}},
+        SignedConstant, ElseWithoutEnd, MisspeltKeyword, KeywordTakenForName, SemicolonMissing}},
       {"E4", {ModuleNameUsed, NameMisspelt}},
       {"E5", {ProcedureAsValue}},
       {"E8", {ConstantAssigned}},
