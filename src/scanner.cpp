@@ -114,6 +114,11 @@ constexpr OperatorKinds kOperatorKinds = [] {
 
 // ---- Eight bytes at a time --------------------------------------------------
 //
+// Before changing anything here, run tests/unit/scanner_test.cpp (every
+// token at every place of a block boundary, by file and from memory), the
+// small-block cases of tests/unit/parser_test.cpp, a while of the fuzz target
+// (.ci/fuzz), and the benchmark (bench/parser_bench) for the speed this buys.
+//
 // The loops over blanks and identifiers look at a whole word of the buffer at
 // once where eight bytes are left in it, and take from the word only as many
 // bytes as belong to the run: the rest stay unread, as with one-byte reads.
@@ -541,14 +546,6 @@ Span TokenSpan() {
   const std::uint64_t lineStart = counted ? PrevLineStart : LineStart;
   const std::uint64_t end = lookahead < TokenStart ? TokenStart : lookahead;
   return {{line, ColumnOf(TokenStart, lineStart)}, {line, ColumnOf(end, lineStart)}};
-}
-
-std::uint64_t TokenOffset() { return TokenStart; }
-
-void ReadChar() {
-  Cursor c{SourceFile.cur, SourceFile.end};
-  Advance(c);
-  Sync(c);
 }
 
 // Scans one token, or up to the end of input, from the look-ahead on.
