@@ -16,7 +16,7 @@
 #include "cli/console.h"
 #include "cli/forms.h"
 #include "cli/options.h"
-#include "cli/wait.h"
+#include "source.h"
 
 namespace {
 
@@ -46,19 +46,6 @@ std::string_view ProgramName(int argc, char** argv) {
 }
 
 bool IsStandardInput(const std::string& file) { return file.empty() || file == "-"; }
-
-// ---- The console form ---------------------------------------------------
-
-// One file, streamed through the checker, in the console's exact text. A
-// write error leaves nothing more to say: exit status 1.
-int RunConsole(const Options& options, std::string_view program) {
-  const std::string path =
-      options.files.empty() || IsStandardInput(options.files[0]) ? "" : options.files[0];
-  const CheckResult result = CheckFile(path);
-  if (!WriteAll(STDOUT_FILENO, ConsoleText(result, program))) return 1;
-  if (result.outcome != Outcome::Failure) WaitForEnterAtTerminal();
-  return ConsoleStatus(result);
-}
 
 // ---- The GNU and JSON forms ---------------------------------------------
 
@@ -93,7 +80,8 @@ CheckResult CheckWhole(const std::string& file, std::string& buffer) {
   const std::string path = standardInput ? "" : file;
   bool read = false;
   if (standardInput) {
-    read = isatty(STDIN_FILENO) == 0 && ReadWhole(STDIN_FILENO, buffer);
+    read = !StandardInputClosed && isatty(STDIN_FILENO) == 0 &&
+           ReadWhole(STDIN_FILENO, buffer);
   } else if (const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
     read = ReadWhole(fd, buffer);
     close(fd);
@@ -132,7 +120,22 @@ void CheckAll(void* context) {
   run.writeFailed = run.writeFailed || !WriteAll(STDOUT_FILENO, out);
 }
 
+// A closed standard descriptor would be handed out again by the next open,
+// so that a source file would pose as standard input or output: its slot is
+// filled with /dev/null, and false says it was closed.
+bool ReserveStandardFd(int fd) {
+  if (fcntl(fd, F_GETFD) != -1) return true;
+  const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  if (null >= 0 && null != fd) {
+    dup2(null, fd);
+    close(null);
+  }
+  return false;
+}
+
 int RunForms(const Options& options, Format format) {
+  StandardInputClosed = !ReserveStandardFd(STDIN_FILENO);
+  if (!ReserveStandardFd(STDOUT_FILENO)) return kNotChecked;
   const std::vector<std::string> standardInput = {"-"};
   FilesRun run{&options, options.files.empty() ? &standardInput : &options.files,
                format == Format::Json ? JsonLine : GnuText};
@@ -163,5 +166,7 @@ int main(int argc, char** argv) {
   if (options.help) return WriteInfo(UsageText(program));
   if (options.version) return WriteInfo(VersionText());
   const Format format = ChosenFormat(options);
-  return format == Format::Console ? RunConsole(options, program) : RunForms(options, format);
+  if (format != Format::Console) return RunForms(options, format);
+  const bool standardInput = options.files.empty() || IsStandardInput(options.files[0]);
+  return RunConsole(standardInput ? "" : options.files[0], program);
 }

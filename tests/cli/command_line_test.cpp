@@ -254,7 +254,7 @@ TEST(cli, WhileReadLoopChecksEveryFile) {
   cli::TempDir dir;
   std::string names;
   for (int i = 0; i < 5; ++i) {
-    const std::string src = dir / ("f" + std::to_string(i) + ".mod");
+    const std::string src = dir / (std::to_string(i) + ".mod");
     ASSERT_TRUE(cli::WriteFile(src, i % 2 == 0 ? kClean : kUnknown));
     names += src + "\n";
   }
