@@ -26,9 +26,7 @@ bool IsLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool IsNameStart(unsigned char c) { return IsLetter(c) || c == '_'; }
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || IsDigit(c); }
-bool IsHexDigit(unsigned char c) {
-  return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
-}
+bool IsHexDigit(unsigned char c) { return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -104,9 +102,12 @@ struct Token {
 std::size_t TokenLength(std::string_view s, std::size_t at) {
   const auto c = static_cast<unsigned char>(s[at]);
   bool (*more)(unsigned char) = nullptr;
-  if (IsNameStart(c)) more = IsNameChar;
-  else if (IsDigit(c)) more = IsDigit;
-  else if (c == '$') more = IsHexDigit;
+  if (IsNameStart(c))
+    more = IsNameChar;
+  else if (IsDigit(c))
+    more = IsDigit;
+  else if (c == '$')
+    more = IsHexDigit;
   if (more) {
     std::size_t end = at + 1;
     while (end < s.size() && more(static_cast<unsigned char>(s[end]))) ++end;
@@ -167,7 +168,8 @@ bool EqualFolded(std::string_view a, std::string_view b) {
 
 std::array<std::string_view, symWrite - symVar + 1> Keywords() {
   std::array<std::string_view, symWrite - symVar + 1> all{};
-  for (int k = symVar; k <= symWrite; ++k) all[static_cast<std::size_t>(k - symVar)] = Spelling(static_cast<TSymbol>(k));
+  for (int k = symVar; k <= symWrite; ++k)
+    all[static_cast<std::size_t>(k - symVar)] = Spelling(static_cast<TSymbol>(k));
   return all;
 }
 
@@ -203,7 +205,11 @@ struct Character {
 // The UTF-8 character that starts at `at`: well formed, shortest form, no
 // surrogate, at most U+10FFFF.
 Character DecodeUtf8(std::string_view s, std::size_t at) {
-  struct Lead { unsigned char mask, bits; std::size_t length; std::uint32_t min; };
+  struct Lead {
+    unsigned char mask, bits;
+    std::size_t length;
+    std::uint32_t min;
+  };
   static constexpr Lead kLeads[] = {
       {0x80, 0x00, 1, 0}, {0xE0, 0xC0, 2, 0x80}, {0xF0, 0xE0, 3, 0x800}, {0xF8, 0xF0, 4, 0x10000}};
   const auto first = static_cast<unsigned char>(s[at]);
@@ -226,18 +232,23 @@ Character DecodeUtf8(std::string_view s, std::size_t at) {
 // the accented Latin letters, Greek and Cyrillic. Other letters get no hint
 // about names rather than a doubtful one.
 bool IsLetterBeyondAscii(std::uint32_t cp) {
-  struct Range { std::uint32_t first, last; };
-  static constexpr Range kLetters[] = {
-      {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x024F}, {0x0386, 0x0386},
-      {0x0388, 0x038A}, {0x038C, 0x038C}, {0x038E, 0x03A1}, {0x03A3, 0x03CE},
-      {0x0400, 0x0481}, {0x048A, 0x04FF}, {0x1E00, 0x1EFF}};
+  struct Range {
+    std::uint32_t first, last;
+  };
+  static constexpr Range kLetters[] = {{0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x024F},
+                                       {0x0386, 0x0386}, {0x0388, 0x038A}, {0x038C, 0x038C},
+                                       {0x038E, 0x03A1}, {0x03A3, 0x03CE}, {0x0400, 0x0481},
+                                       {0x048A, 0x04FF}, {0x1E00, 0x1EFF}};
   return std::any_of(std::begin(kLetters), std::end(kLetters),
                      [&](Range r) { return cp >= r.first && cp <= r.last; });
 }
 
 // Characters that look like nothing, or like a blank, when printed.
 std::optional<std::string_view> InvisibleName(std::uint32_t cp) {
-  struct Named { std::uint32_t cp; std::string_view name; };
+  struct Named {
+    std::uint32_t cp;
+    std::string_view name;
+  };
   static constexpr Named kNames[] = {
       {0x00A0, "a no-break space"},      {0x00AD, "a soft hyphen"},
       {0x200B, "a zero-width space"},    {0x200C, "a zero-width non-joiner"},
@@ -250,7 +261,7 @@ std::optional<std::string_view> InvisibleName(std::uint32_t cp) {
 }
 
 bool IsQuote(std::uint32_t cp) {
-  static constexpr std::uint32_t kQuotes[] = {'"', '\'', '`', 0x2018, 0x2019, 0x201C, 0x201D};
+  static constexpr std::uint32_t kQuotes[] = {'"', '\'', 0x2018, 0x2019, 0x201C, 0x201D};
   return std::find(std::begin(kQuotes), std::end(kQuotes), cp) != std::end(kQuotes);
 }
 
@@ -322,8 +333,9 @@ bool CommentNeverClosed(const Scene& s, Hints& hints) {
   if (s.expectation.found != "!none!") return false;
   const auto open = UnclosedComment(s.text.bytes);
   if (!open) return false;
-  hints.push_back({"this comment is never closed, so it takes the rest of the file; '*)' ends a comment",
-                   s.text.SpanOf(*open, *open + 2)});
+  hints.push_back(
+      {"this comment is never closed, so it takes the rest of the file; '*)' ends a comment",
+       s.text.SpanOf(*open, *open + 2)});
   return true;
 }
 
@@ -349,8 +361,10 @@ bool SignAfterOperator(const Scene& s, Hints& hints) {
   const bool afterOperator = before && before->end - before->begin == 1 &&
                              std::string_view("+-*/").find(s.text.bytes[before->begin]) != npos;
   if (!afterOperator) return false;
-  hints.push_back({"a sign may stand only before the first term of an expression; put a signed "
-                   "term in parentheses, as in a * (-b)", {}});
+  hints.push_back(
+      {"a sign may stand only before the first term of an expression; put a signed "
+       "term in parentheses, as in a * (-b)",
+       {}});
   return true;
 }
 
@@ -365,10 +379,11 @@ bool ElseWithoutEnd(const Scene& s, Hints& hints) {
   if (!isElse && !s.Expects("END", "ELSEIF")) return false;
   const auto before = TokenBefore(s.text.bytes, s.token.begin);
   if (!before || Is(s.text.bytes, *before, "END")) return false;  // the branch has its END
-  hints.push_back({isElse ? "every branch of an IF ends in its own END: IF a = 1 THEN ... END ELSE ... END"
-                          : "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
-                            "ELSEIF a = 2 THEN ... END",
-                   {}});
+  hints.push_back(
+      {isElse ? "every branch of an IF ends in its own END: IF a = 1 THEN ... END ELSE ... END"
+              : "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
+                "ELSEIF a = 2 THEN ... END",
+       {}});
   return true;
 }
 
@@ -404,8 +419,8 @@ bool KeywordTakenForName(const Scene& s, Hints& hints) {
   const std::string_view word = bytes.substr(name->begin, name->end - name->begin);
   const auto keyword = OnlySlip(word, KeywordsExpected("BEGIN"));
   if (!keyword) return false;
-  hints.push_back({Join({"'", UpperCase(word), "' was taken for a declared name; did you mean '", *keyword,
-                         "'?"}),
+  hints.push_back({Join({"'", UpperCase(word), "' was taken for a declared name; did you mean '",
+                         *keyword, "'?"}),
                    s.text.SpanOf(name->begin, name->end)});
   return true;
 }
@@ -435,8 +450,9 @@ bool SemicolonMissing(const Scene& s, Hints& hints) {
   if (!before) return false;
   const Position end = s.text.At(before->end);
   if (end.line >= s.text.At(s.token.begin).line) return false;
-  hints.push_back({Join({"a ';' is probably missing at the end of line ", std::to_string(end.line)}),
-                   Span{end, end}});
+  hints.push_back(
+      {Join({"a ';' is probably missing at the end of line ", std::to_string(end.line)}),
+       Span{end, end}});
   return true;
 }
 
@@ -457,8 +473,9 @@ bool MayBeKeyword(const Scene& s) {
   const std::string_view bytes = s.text.bytes;
   const auto before = TokenBefore(bytes, s.token.begin);
   const auto after = NextToken(bytes, s.token.end);
-  const bool starts = before && std::any_of(std::begin(kBeforeStatement), std::end(kBeforeStatement),
-                                            [&](std::string_view k) { return Is(bytes, *before, k); });
+  const bool starts =
+      before && std::any_of(std::begin(kBeforeStatement), std::end(kBeforeStatement),
+                            [&](std::string_view k) { return Is(bytes, *before, k); });
   return starts && !(after && Is(bytes, *after, ":="));
 }
 
@@ -491,9 +508,10 @@ bool ConstantAssigned(const Scene& s, Hints& hints) {
 
 bool ByteOrderMark(const Scene& s, Hints& hints) {
   if (s.token.begin != 0 || !s.text.bytes.starts_with("\xEF\xBB\xBF")) return false;
-  hints.push_back({"the file starts with a byte order mark (U+FEFF), an invisible character; "
-                   "save the file as UTF-8 without a byte order mark",
-                   {}});
+  hints.push_back(
+      {"the file starts with a byte order mark (U+FEFF), an invisible character; "
+       "save the file as UTF-8 without a byte order mark",
+       {}});
   return true;
 }
 
@@ -501,8 +519,8 @@ bool QuoteCharacter(const Scene& s, Hints& hints) {
   const Character c = DecodeUtf8(s.text.bytes, s.token.begin);
   if (c.length == 0 || !IsQuote(c.codePoint)) return false;
   if (c.codePoint >= 0x80)
-    hints.push_back({Join({"this is the character '", s.text.bytes.substr(s.token.begin, c.length), "' (",
-                           CodePointText(c.codePoint), ")"}),
+    hints.push_back({Join({"this is the character '", s.text.bytes.substr(s.token.begin, c.length),
+                           "' (", CodePointText(c.codePoint), ")"}),
                      {}});
   hints.push_back({"the language has no strings: WRITE writes the value of an expression", {}});
   return true;
@@ -525,7 +543,8 @@ bool CharacterShown(const Scene& s, Hints& hints) {
   }
   const Character c = DecodeUtf8(s.text.bytes, s.token.begin);
   if (c.length == 0) {
-    hints.push_back({Join({"this is the byte ", ByteText(byte), ", which starts no UTF-8 character"}), {}});
+    hints.push_back(
+        {Join({"this is the byte ", ByteText(byte), ", which starts no UTF-8 character"}), {}});
     return true;
   }
   const std::string code = CodePointText(c.codePoint);
@@ -534,8 +553,8 @@ bool CharacterShown(const Scene& s, Hints& hints) {
   else if (c.codePoint < 0xA0)
     hints.push_back({Join({"this is the control character ", code}), {}});
   else
-    hints.push_back({Join({"this is the character '", s.text.bytes.substr(s.token.begin, c.length), "' (", code,
-                           ")"}),
+    hints.push_back({Join({"this is the character '", s.text.bytes.substr(s.token.begin, c.length),
+                           "' (", code, ")"}),
                      {}});
   if (IsLetterBeyondAscii(c.codePoint))
     hints.push_back({"names use only the letters A to Z, the digits 0 to 9 and '_'", {}});
@@ -547,9 +566,11 @@ bool LiteralTooLarge(const Scene& s, Hints& hints) {
   if (literal.empty()) return false;
   const Span at = s.text.SpanOf(s.token.begin, s.token.end);
   if (literal == "$")
-    hints.push_back({"'$' starts a hexadecimal literal and needs at least one digit 0-9 or A-F after it", at});
+    hints.push_back(
+        {"'$' starts a hexadecimal literal and needs at least one digit 0-9 or A-F after it", at});
   else
-    hints.push_back({"a decimal literal may be at most 2147483647, a hexadecimal one at most $FFFFFFFF", at});
+    hints.push_back(
+        {"a decimal literal may be at most 2147483647, a hexadecimal one at most $FFFFFFFF", at});
   return true;
 }
 
@@ -563,7 +584,8 @@ bool ModuleEndName(const Scene& s, Hints& hints) {
 }
 
 bool CodeAfterEnd(const Scene&, Hints& hints) {
-  hints.push_back({"the module ends at the ';' after its closing name; what follows is not checked", {}});
+  hints.push_back(
+      {"the module ends at the ';' after its closing name; what follows is not checked", {}});
   return true;
 }
 
@@ -595,10 +617,12 @@ void HintFinding(const Text& text, const HintContext& context, Finding& finding)
                                   [&](const RulesOf& r) { return r.code == finding.code; });
   if (entry == RuleTable().end()) return;
   Token token;
-  if (finding.span) token = {text.Offset(finding.span->start), text.Offset(finding.span->end)};
-  else if (finding.code != "E1") return;  // every other rule reads the token at fault
-  const Scene scene{text, finding, context, ParseExpectation(finding.message).value_or(Expectation{}),
-                    token};
+  if (finding.span)
+    token = {text.Offset(finding.span->start), text.Offset(finding.span->end)};
+  else if (finding.code != "E1")
+    return;  // every other rule reads the token at fault
+  const Scene scene{text, finding, context,
+                    ParseExpectation(finding.message).value_or(Expectation{}), token};
   for (const Rule rule : entry->rules)
     if (rule(scene, finding.hints)) return;
 }
@@ -610,7 +634,7 @@ bool OneEditApart(std::string_view a, std::string_view b) {
   if (a.size() - b.size() > 1) return false;
   std::size_t i = 0;
   while (i < b.size() && SameLetter(a[i], b[i])) ++i;
-  if (i == b.size()) return a.size() != b.size();  // equal unless one is longer
+  if (i == b.size()) return a.size() != b.size();          // equal unless one is longer
   const std::size_t skipB = a.size() == b.size() ? 1 : 0;  // replace, or delete from a
   return EqualFolded(a.substr(i + 1), b.substr(i + skipB));
 }

@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
              ERR("5:3", EXPECTED("END", "Identifier"))
                  NOTE("4:9", "a ';' is probably missing at the end of line 4")},
         Case{"SemicolonMissingBeforeWhile",
-             "MODULE m;\r\nVAR a;\r\nBEGIN\r\n  a := 1 (* start *)\r\n  WHILE a < 9 DO a := a + 1 END\r\nEND m;\r\n",
+             "MODULE m;\r\nVAR a;\r\nBEGIN\r\n  a := 1 (* start *)\r\n"
+             "  WHILE a < 9 DO a := a + 1 END\r\nEND m;\r\n",
              ERR("5:3", EXPECTED("END", "WHILE"))
                  NOTE("4:9", "a ';' is probably missing at the end of line 4")},
         Case{"SemicolonMissingAfterHeading",
@@ -85,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EqualsForAssignment",
              "MODULE m;\nVAR a;\nBEGIN\n  a = 1\nEND m;\n",
              ERR("4:5", EXPECTED(":=", "="))
-                 NOTE("4:5", "an assignment is written ':='; '=' compares two values in a condition")},
+                 NOTE("4:5",
+                      "an assignment is written ':='; '=' compares two values in a condition")},
         Case{"AnglesForNotEqual",
              "MODULE m;\nVAR a;\nBEGIN\n  IF a <> 1 THEN a := 1 END\nEND m;\n",
              ERR("4:9", EXPECTED("Identifier, Integer, (", ">"))
@@ -123,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                  NOTE("4:24", "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
                               "ELSE ... END")},
         Case{"ElseIfWithoutEnd",
-             "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2;\n  ELSEIF a = 2 THEN a := 3 END\nEND m;\n",
+             "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2;\n"
+             "  ELSEIF a = 2 THEN a := 3 END\nEND m;\n",
              ERR("5:3", EXPECTED("END", "ELSEIF"))
                  NOTE("5:3", "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
                              "ELSEIF a = 2 THEN ... END")}),
@@ -155,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ProcedureWrittenWrong",
              "MODULE m;\nVAR a;\nPROCEDUR p;\nBEGIN END p;\nBEGIN\nEND m;\n",
              ERR("3:10", EXPECTED(";", "Identifier"))
-                 NOTE("3:1", "'PROCEDUR' was taken for a declared name; did you mean 'PROCEDURE'?")},
+                 NOTE("3:1",
+                      "'PROCEDUR' was taken for a declared name; did you mean 'PROCEDURE'?")},
         Case{"ThenWrittenWrong",
              "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THN a := 2 END\nEND m;\n",
              ERR("4:12", EXPECTED("THEN", "Identifier")) NOTE("4:12", "did you mean 'THEN'?")},
@@ -171,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nVAR ends;\nBEGIN\n  endd := 1\nEND m;\n",
              ERR("4:3", "Error 4: Unknown Identifier 'ENDD'") NOTE("4:3", "did you mean 'ENDS'?")},
         Case{"OuterNameWrittenWrongInProcedure",
-             "MODULE m;\nVAR total;\nPROCEDURE add;\nBEGIN totl := totl + 1 END add;\nBEGIN\nEND m;\n",
+             "MODULE m;\nVAR total;\nPROCEDURE add;\nBEGIN totl := totl + 1 END add;\n"
+             "BEGIN\nEND m;\n",
              ERR("4:7", "Error 4: Unknown Identifier 'TOTL'") NOTE("4:7", "did you mean 'TOTAL'?")},
         Case{"ModuleNameUsed",
              "MODULE sum;\nVAR a;\nBEGIN\n  a := sum\nEND sum;\n",
@@ -196,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DoubleQuote",
              "MODULE m;\nBEGIN\n  WRITE \"hello\"\nEND m;\n",
              ERR("3:9", "Error 0: Scanner: Unexpected Char Found in Stream: \"")
-                 NOTE("3:9", "the language has no strings: WRITE writes the value of an expression")},
+                 NOTE("3:9",
+                      "the language has no strings: WRITE writes the value of an expression")},
         Case{"CurlyQuote",
              "MODULE m;\nBEGIN\n  WRITE \xE2\x80\x9Chello\xE2\x80\x9D\nEND m;\n",
              ERR("3:9", "Error 0: Scanner: Unexpected Char Found in Stream: \xE2")
@@ -281,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The THEN branch has its END; the ELSEIF after the ELSE branch is
         // another fault.
         Case{"ElseIfAfterElse",
-             "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 END ELSE a := 3 END ELSEIF a = 4 THEN END\nEND m;\n",
+             "MODULE m;\nVAR a;\nBEGIN\n"
+             "  IF a = 1 THEN a := 2 END ELSE a := 3 END ELSEIF a = 4 THEN END\nEND m;\n",
              ERR("4:44", EXPECTED("END", "ELSEIF"))},
         Case{"TwoEditsFromName",
              "MODULE m;\nVAR count;\nBEGIN\n  WRITE cuont\nEND m;\n",
@@ -325,7 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Hints, CleanSourceGetsNone) {
   const CheckResult r = WithHints(
-      "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 END ELSEIF a # 2 THEN a := -a END ELSE END\nEND m;\n");
+      "MODULE m;\nVAR a;\nBEGIN\n"
+      "  IF a = 1 THEN a := 2 END ELSEIF a # 2 THEN a := -a END ELSE END\nEND m;\n");
   EXPECT_EQ(r.outcome, Outcome::Clean);
   EXPECT_TRUE(r.findings.empty());
 }
