@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "cli/console.h"
 #include "cli/forms.h"
 #include "cli/options.h"
+#include "failure.h"
 #include "source.h"
 
 namespace {
@@ -49,44 +51,78 @@ bool IsStandardInput(const std::string& file) { return file.empty() || file == "
 
 // ---- The GNU and JSON forms ---------------------------------------------
 
-// Reads the whole of `fd` into `buffer` if it is a regular file or a pipe;
-// false otherwise (devices, directories, read errors), where the streaming
-// check then gives the same result as for the console.
-bool ReadWhole(int fd, std::string& buffer) {
+// Regular files up to this size are read whole, so that hints can be given;
+// larger ones are streamed, as the console form streams every file, and get
+// no hints.
+constexpr std::size_t kWholeFileLimit = std::size_t{64} << 20;
+
+enum class Read : unsigned char { Whole, Stream, OutOfMemory };
+
+// Reads the whole of `fd` into `buffer` if it is a regular file (up to the
+// limit) or a pipe. Devices, directories, large files, read errors and files
+// that do not fit into memory are left to the streaming check, which gives
+// the same result as the console form.
+Read ReadWhole(int fd, std::string& buffer) {
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) return false;
-  std::size_t length = 0;
-  if (S_ISREG(st.st_mode))
-    buffer.resize(std::max(buffer.size(), static_cast<std::size_t>(st.st_size) + 1));
-  for (;;) {
-    if (length == buffer.size()) buffer.resize(std::max<std::size_t>(4096, 2 * length));
-    const ssize_t n = read(fd, buffer.data() + length, buffer.size() - length);
-    if (n == 0) break;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    length += static_cast<std::size_t>(n);
+  if (fstat(fd, &st) != 0) return Read::Stream;
+  const bool regular = S_ISREG(st.st_mode);
+  if (!(regular || S_ISFIFO(st.st_mode))) return Read::Stream;
+  if (regular && static_cast<std::size_t>(st.st_size) > kWholeFileLimit) return Read::Stream;
+  const off_t start = regular ? lseek(fd, 0, SEEK_CUR) : 0;
+  try {
+    std::size_t length = 0;
+    if (regular) buffer.resize(std::max(buffer.size(), static_cast<std::size_t>(st.st_size) + 1));
+    for (;;) {
+      if (length == buffer.size()) buffer.resize(std::max<std::size_t>(4096, 2 * length));
+      const ssize_t n = read(fd, buffer.data() + length, buffer.size() - length);
+      if (n == 0) break;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Read::Stream;
+      length += static_cast<std::size_t>(n);
+    }
+    buffer.resize(length);
+    return Read::Whole;
+  } catch (const std::bad_alloc&) {
+    // A file can still be streamed, from where it was; what a pipe gave is
+    // gone.
+    std::string().swap(buffer);
+    if (regular && lseek(fd, start, SEEK_SET) == start) return Read::Stream;
+    return Read::OutOfMemory;
   }
-  buffer.resize(length);
-  return true;
+}
+
+// The result of a file that did not fit into memory.
+CheckResult OutOfMemoryResult() {
+  CheckResult result;
+  result.outcome = Outcome::Failure;
+  result.failure = Failure{FailureKind::OutOfMemory, "Zu wenig Arbeitsspeicher", 0};
+  Finding finding;
+  finding.code = FailureCode(FailureKind::OutOfMemory);
+  finding.message = result.failure->message;
+  result.findings.push_back(std::move(finding));
+  return result;
 }
 
 // Checks one file with hints. The text is read whole, as hints need it;
-// whatever cannot be read so goes through the streaming check, which also
-// words every failure to open or read it.
+// whatever is not read so goes through the streaming check, which also words
+// every failure to open or read it.
 CheckResult CheckWhole(const std::string& file, std::string& buffer) {
   CheckOptions options;
   options.hints = true;
   const bool standardInput = IsStandardInput(file);
-  const std::string path = standardInput ? "" : file;
-  bool read = false;
+  Read read = Read::Stream;
   if (standardInput) {
-    read = !StandardInputClosed && isatty(STDIN_FILENO) == 0 &&
-           ReadWhole(STDIN_FILENO, buffer);
+    if (!StandardInputClosed && isatty(STDIN_FILENO) == 0) read = ReadWhole(STDIN_FILENO, buffer);
   } else if (const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
     read = ReadWhole(fd, buffer);
     close(fd);
   }
-  return read ? CheckText(buffer, options) : CheckFile(path, options);
+  switch (read) {
+    case Read::Whole: return CheckText(buffer, options);
+    case Read::OutOfMemory: return OutOfMemoryResult();
+    case Read::Stream: break;
+  }
+  return CheckFile(standardInput ? "" : file, options);
 }
 
 int FileStatus(const CheckResult& result) {
@@ -109,9 +145,21 @@ void CheckAll(void* context) {
   FilesRun& run = *static_cast<FilesRun*>(context);
   std::string buffer, out;
   for (const std::string& file : *run.files) {
-    const CheckResult result = CheckWhole(file, buffer);
-    out += run.render(result, IsStandardInput(file) ? run.options->stdinName : file);
-    run.status = std::max(run.status, FileStatus(result));
+    const std::string_view name = IsStandardInput(file) ? run.options->stdinName : file;
+    try {
+      const CheckResult result = CheckWhole(file, buffer);
+      out += run.render(result, name);
+      run.status = std::max(run.status, FileStatus(result));
+    } catch (const std::bad_alloc&) {
+      // The result or its text did not fit: the file counts as not checked,
+      // and says so if even that much fits.
+      run.status = kNotChecked;
+      std::string().swap(buffer);
+      try {
+        out += run.render(OutOfMemoryResult(), name);
+      } catch (const std::bad_alloc&) {
+      }
+    }
     if (out.size() >= kOutputBlock) {
       run.writeFailed = run.writeFailed || !WriteAll(STDOUT_FILENO, out);
       out.clear();
