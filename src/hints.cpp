@@ -479,7 +479,39 @@ bool MayBeKeyword(const Scene& s) {
   return starts && !(after && Is(bytes, *after, ":="));
 }
 
+// Whether the token `t` may declare a name: it follows VAR, CONST,
+// PROCEDURE or the "," of a list of variables, or it follows a ";" and is
+// followed by what ends or goes on with a declaration (a call statement
+// looks the same, but calls a name declared by PROCEDURE anyway).
+bool MayDeclare(std::string_view bytes, Token t) {
+  static constexpr std::string_view kBefore[] = {"VAR", "CONST", "PROCEDURE", ","};
+  static constexpr std::string_view kAfterSemicolon[] = {",", ";", "="};
+  const auto is = [&](const std::optional<Token>& u, std::string_view text) {
+    return u && Is(bytes, *u, text);
+  };
+  const auto before = TokenBefore(bytes, t.begin);
+  if (std::any_of(std::begin(kBefore), std::end(kBefore),
+                  [&](std::string_view k) { return is(before, k); }))
+    return true;
+  const auto after = NextToken(bytes, t.end);
+  return is(before, ";") && std::any_of(std::begin(kAfterSemicolon), std::end(kAfterSemicolon),
+                                        [&](std::string_view k) { return is(after, k); });
+}
+
+// Whether the name at fault is declared somewhere in the text: then it is
+// more likely a name that this use cannot see (declared later, or in
+// another procedure) than a slip.
+bool DeclaredElsewhere(const Scene& s) {
+  const std::string_view bytes = s.text.bytes;
+  for (auto t = NextToken(bytes, 0); t; t = NextToken(bytes, t->end))
+    if (t->begin != s.token.begin && IsNameStart(s.text.Byte(t->begin)) &&
+        NameKey(bytes, *t) == s.finding.name && MayDeclare(bytes, *t))
+      return true;
+  return false;
+}
+
 bool NameMisspelt(const Scene& s, Hints& hints) {
+  if (DeclaredElsewhere(s)) return false;
   std::vector<std::string_view> candidates(s.context.visibleNames.begin(),
                                            s.context.visibleNames.end());
   if (MayBeKeyword(s))

@@ -312,6 +312,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LocalOfFinishedProcedure",
              "MODULE m;\nPROCEDURE p;\nVAR total;\nBEGIN END p;\nBEGIN\n  WRITE totl\nEND m;\n",
              ERR("6:9", "Error 4: Unknown Identifier 'TOTL'")},
+        // A name declared later, or in another procedure, is no slip for
+        // the one visible here.
+        Case{"DeclaredLater",
+             "MODULE m;\nVAR count;\nPROCEDURE p;\nBEGIN counts := 1 END p;\n"
+             "VAR counts;\nBEGIN\nEND m;\n",
+             ERR("4:7", "Error 4: Unknown Identifier 'COUNTS'")},
+        Case{"DeclaredInAnotherProcedure",
+             "MODULE m;\nCONST step = 1;\nPROCEDURE p;\nCONST steps = 2;\nBEGIN END p;\n"
+             "BEGIN\n  WRITE steps\nEND m;\n",
+             ERR("7:9", "Error 4: Unknown Identifier 'STEPS'")},
         Case{"AnglesApart",
              "MODULE m;\nVAR a;\nBEGIN\n  IF a < > 1 THEN END\nEND m;\n",
              ERR("4:10", EXPECTED("Identifier, Integer, (", ">"))},
