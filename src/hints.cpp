@@ -387,6 +387,38 @@ bool ElseWithoutEnd(const Scene& s, Hints& hints) {
   return true;
 }
 
+// Whether the token `t` may declare a name: it follows VAR, CONST,
+// PROCEDURE or the "," of a list of variables, or it follows a ";" and is
+// followed by what ends or goes on with a declaration (a call statement
+// looks the same, but calls a name declared by PROCEDURE anyway).
+bool MayDeclare(std::string_view bytes, Token t) {
+  static constexpr std::string_view kBefore[] = {"VAR", "CONST", "PROCEDURE", ","};
+  static constexpr std::string_view kAfterSemicolon[] = {",", ";", "="};
+  const auto is = [&](const std::optional<Token>& u, std::string_view text) {
+    return u && Is(bytes, *u, text);
+  };
+  const auto before = TokenBefore(bytes, t.begin);
+  if (std::any_of(std::begin(kBefore), std::end(kBefore),
+                  [&](std::string_view k) { return is(before, k); }))
+    return true;
+  const auto after = NextToken(bytes, t.end);
+  return is(before, ";") && std::any_of(std::begin(kAfterSemicolon), std::end(kAfterSemicolon),
+                                        [&](std::string_view k) { return is(after, k); });
+}
+
+// Whether the name of token `at` is declared elsewhere in the text: then it
+// is more likely a name meant as written (one that this use cannot see, say,
+// declared later or in another procedure) than a slip.
+bool DeclaredElsewhere(const Text& text, Token at) {
+  const std::string_view bytes = text.bytes;
+  const std::string key = NameKey(bytes, at);
+  for (auto t = NextToken(bytes, 0); t; t = NextToken(bytes, t->end))
+    if (t->begin != at.begin && IsNameStart(text.Byte(t->begin)) && NameKey(bytes, *t) == key &&
+        MayDeclare(bytes, *t))
+      return true;
+  return false;
+}
+
 // The keywords that may stand where an "Error 1" expected one: those it
 // names, and the declaration keywords where BEGIN ends the declarations.
 std::vector<std::string_view> KeywordsExpected(std::string_view expected) {
@@ -399,7 +431,7 @@ std::vector<std::string_view> KeywordsExpected(std::string_view expected) {
 }
 
 bool MisspeltKeyword(const Scene& s, Hints& hints) {
-  if (s.expectation.found != "Identifier") return false;
+  if (s.expectation.found != "Identifier" || DeclaredElsewhere(s.text, s.token)) return false;
   const auto keyword = OnlySlip(s.TokenText(), KeywordsExpected(s.expectation.expected));
   if (!keyword) return false;
   hints.push_back({Join({"did you mean '", *keyword, "'?"}), {}});
@@ -416,6 +448,7 @@ bool KeywordTakenForName(const Scene& s, Hints& hints) {
   if (!name || !IsNameStart(s.text.Byte(name->begin))) return false;
   const auto before = TokenBefore(bytes, name->begin);
   if (!before || !Is(bytes, *before, ";")) return false;
+  if (DeclaredElsewhere(s.text, *name)) return false;
   const std::string_view word = bytes.substr(name->begin, name->end - name->begin);
   const auto keyword = OnlySlip(word, KeywordsExpected("BEGIN"));
   if (!keyword) return false;
@@ -479,39 +512,8 @@ bool MayBeKeyword(const Scene& s) {
   return starts && !(after && Is(bytes, *after, ":="));
 }
 
-// Whether the token `t` may declare a name: it follows VAR, CONST,
-// PROCEDURE or the "," of a list of variables, or it follows a ";" and is
-// followed by what ends or goes on with a declaration (a call statement
-// looks the same, but calls a name declared by PROCEDURE anyway).
-bool MayDeclare(std::string_view bytes, Token t) {
-  static constexpr std::string_view kBefore[] = {"VAR", "CONST", "PROCEDURE", ","};
-  static constexpr std::string_view kAfterSemicolon[] = {",", ";", "="};
-  const auto is = [&](const std::optional<Token>& u, std::string_view text) {
-    return u && Is(bytes, *u, text);
-  };
-  const auto before = TokenBefore(bytes, t.begin);
-  if (std::any_of(std::begin(kBefore), std::end(kBefore),
-                  [&](std::string_view k) { return is(before, k); }))
-    return true;
-  const auto after = NextToken(bytes, t.end);
-  return is(before, ";") && std::any_of(std::begin(kAfterSemicolon), std::end(kAfterSemicolon),
-                                        [&](std::string_view k) { return is(after, k); });
-}
-
-// Whether the name at fault is declared somewhere in the text: then it is
-// more likely a name that this use cannot see (declared later, or in
-// another procedure) than a slip.
-bool DeclaredElsewhere(const Scene& s) {
-  const std::string_view bytes = s.text.bytes;
-  for (auto t = NextToken(bytes, 0); t; t = NextToken(bytes, t->end))
-    if (t->begin != s.token.begin && IsNameStart(s.text.Byte(t->begin)) &&
-        NameKey(bytes, *t) == s.finding.name && MayDeclare(bytes, *t))
-      return true;
-  return false;
-}
-
 bool NameMisspelt(const Scene& s, Hints& hints) {
-  if (DeclaredElsewhere(s)) return false;
+  if (DeclaredElsewhere(s.text, s.token)) return false;
   std::vector<std::string_view> candidates(s.context.visibleNames.begin(),
                                            s.context.visibleNames.end());
   if (MayBeKeyword(s))

@@ -322,6 +322,11 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nCONST step = 1;\nPROCEDURE p;\nCONST steps = 2;\nBEGIN END p;\n"
              "BEGIN\n  WRITE steps\nEND m;\n",
              ERR("7:9", "Error 4: Unknown Identifier 'STEPS'")},
+        // A declared variable after a condition is a missing operator as
+        // likely as a THEN written wrong.
+        Case{"DeclaredNameWhereKeywordExpected",
+             "MODULE m;\nVAR a, them;\nBEGIN\n  IF a = 1 them := 2 END\nEND m;\n",
+             ERR("4:12", EXPECTED("THEN", "Identifier"))},
         Case{"AnglesApart",
              "MODULE m;\nVAR a;\nBEGIN\n  IF a < > 1 THEN END\nEND m;\n",
              ERR("4:10", EXPECTED("Identifier, Integer, (", ">"))},
