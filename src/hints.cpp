@@ -512,14 +512,15 @@ bool MayBeKeyword(const Scene& s) {
   return starts && !(after && Is(bytes, *after, ":="));
 }
 
+// The cheap tests come first: most unknown names are no slip for anything,
+// and those need no look at the rest of the text.
 bool NameMisspelt(const Scene& s, Hints& hints) {
-  if (DeclaredElsewhere(s.text, s.token)) return false;
   std::vector<std::string_view> candidates(s.context.visibleNames.begin(),
                                            s.context.visibleNames.end());
-  if (MayBeKeyword(s))
+  if (OnlySlip(s.finding.name, Keywords()) && MayBeKeyword(s))
     for (const std::string_view k : Keywords()) candidates.push_back(k);
   const auto name = OnlySlip(s.finding.name, candidates);
-  if (!name) return false;
+  if (!name || DeclaredElsewhere(s.text, s.token)) return false;
   hints.push_back({Join({"did you mean '", *name, "'?"}), {}});
   return true;
 }
