@@ -387,36 +387,46 @@ bool ElseWithoutEnd(const Scene& s, Hints& hints) {
   return true;
 }
 
-// Whether the token `t` may declare a name: it follows VAR, CONST,
-// PROCEDURE or the "," of a list of variables, or it follows a ";" and is
-// followed by what ends or goes on with a declaration (a call statement
-// looks the same, but calls a name declared by PROCEDURE anyway).
-bool MayDeclare(std::string_view bytes, Token t) {
-  static constexpr std::string_view kBefore[] = {"VAR", "CONST", "PROCEDURE", ","};
-  static constexpr std::string_view kAfterSemicolon[] = {",", ";", "="};
+// How surely a name token declares its name, judged by its neighbours. It
+// surely does after VAR, CONST, PROCEDURE or the "," of a list of variables,
+// and after a ";" when a "," or "=" follows (a list of variables, a
+// constant). After a ";" and before another it may (a variable, or a call
+// statement, which calls a name that PROCEDURE declares anyway).
+enum class Declares : std::uint8_t { No, Maybe, Surely };
+
+Declares DeclaresBetween(std::string_view bytes, const std::optional<Token>& before, Token t) {
+  static constexpr std::string_view kSurelyAfter[] = {"VAR", "CONST", "PROCEDURE", ","};
   const auto is = [&](const std::optional<Token>& u, std::string_view text) {
     return u && Is(bytes, *u, text);
   };
-  const auto before = TokenBefore(bytes, t.begin);
-  if (std::any_of(std::begin(kBefore), std::end(kBefore),
+  if (std::any_of(std::begin(kSurelyAfter), std::end(kSurelyAfter),
                   [&](std::string_view k) { return is(before, k); }))
-    return true;
+    return Declares::Surely;
+  if (!is(before, ";")) return Declares::No;
   const auto after = NextToken(bytes, t.end);
-  return is(before, ";") && std::any_of(std::begin(kAfterSemicolon), std::end(kAfterSemicolon),
-                                        [&](std::string_view k) { return is(after, k); });
+  if (is(after, ",") || is(after, "=")) return Declares::Surely;
+  return is(after, ";") ? Declares::Maybe : Declares::No;
 }
 
-// Whether the name of token `at` is declared elsewhere in the text: then it
-// is more likely a name meant as written (one that this use cannot see, say,
-// declared later or in another procedure) than a slip.
-bool DeclaredElsewhere(const Text& text, Token at) {
+// The tokens other than `at` that declare the name of `at`, at least as
+// surely as `least`, in the order of the text.
+std::vector<Token> DeclarationsElsewhere(const Text& text, Token at, Declares least) {
   const std::string_view bytes = text.bytes;
   const std::string key = NameKey(bytes, at);
-  for (auto t = NextToken(bytes, 0); t; t = NextToken(bytes, t->end))
+  std::vector<Token> found;
+  std::optional<Token> before;
+  for (auto t = NextToken(bytes, 0); t; before = t, t = NextToken(bytes, t->end))
     if (t->begin != at.begin && IsNameStart(text.Byte(t->begin)) && NameKey(bytes, *t) == key &&
-        MayDeclare(bytes, *t))
-      return true;
-  return false;
+        DeclaresBetween(bytes, before, *t) >= least)
+      found.push_back(*t);
+  return found;
+}
+
+// Whether the name of token `at` may be declared elsewhere in the text: then
+// it is more likely a name meant as written (one that this use cannot see,
+// say, declared later or in another procedure) than a slip.
+bool DeclaredElsewhere(const Text& text, Token at) {
+  return !DeclarationsElsewhere(text, at, Declares::Maybe).empty();
 }
 
 // The keywords that may stand where an "Error 1" expected one: those it
@@ -496,6 +506,23 @@ bool ModuleNameUsed(const Scene& s, Hints& hints) {
                          "' is the module's own name, which declares nothing: it cannot be used "
                          "in statements or expressions"}),
                    s.text.SpanOf(heading->begin, heading->end)});
+  return true;
+}
+
+// An unknown name that the text declares where this use cannot see it: only
+// later, or inside a procedure. Declarations on both sides leave it unclear.
+bool DeclaredOutOfSight(const Scene& s, Hints& hints) {
+  const std::vector<Token> found = DeclarationsElsewhere(s.text, s.token, Declares::Surely);
+  if (found.empty()) return false;
+  const bool later = found.front().begin > s.token.begin;
+  if (later != (found.back().begin > s.token.begin)) return false;
+  const Token d = later ? found.front() : found.back();
+  const std::string line = std::to_string(s.text.At(d.begin).line);
+  hints.push_back({later ? Join({"'", s.finding.name, "' is declared only later, on line ", line,
+                                 ": a name can be used only after its declaration"})
+                         : Join({"'", s.finding.name, "' is declared on line ", line,
+                                 " inside a procedure, and is not visible here"}),
+                   s.text.SpanOf(d.begin, d.end)});
   return true;
 }
 
@@ -637,7 +664,7 @@ const std::vector<RulesOf>& RuleTable() {
       {"E1",
        {CommentNeverClosed, EqualsForAssignment, AnglesForNotEqual, SignAfterOperator,
         SignedConstant, ElseWithoutEnd, MisspeltKeyword, KeywordTakenForName, SemicolonMissing}},
-      {"E4", {ModuleNameUsed, NameMisspelt}},
+      {"E4", {ModuleNameUsed, DeclaredOutOfSight, NameMisspelt}},
       {"E5", {ProcedureAsValue}},
       {"E8", {ConstantAssigned}},
       {"F2", {LiteralTooLarge}},

@@ -178,6 +178,26 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nVAR total;\nPROCEDURE add;\nBEGIN totl := totl + 1 END add;\n"
              "BEGIN\nEND m;\n",
              ERR("4:7", "Error 4: Unknown Identifier 'TOTL'") NOTE("4:7", "did you mean 'TOTAL'?")},
+        // Declared where the use cannot see it; no slip for the visible
+        // name one edit away either.
+        Case{"DeclaredLater",
+             "MODULE m;\nVAR count;\nPROCEDURE p;\nBEGIN counts := 1 END p;\n"
+             "VAR counts;\nBEGIN\nEND m;\n",
+             ERR("4:7", "Error 4: Unknown Identifier 'COUNTS'")
+                 NOTE("5:5", "'COUNTS' is declared only later, on line 5: a name can be used "
+                             "only after its declaration")},
+        Case{"ProcedureDeclaredLater",
+             "MODULE m;\nPROCEDURE ping;\nBEGIN pong END ping;\n"
+             "PROCEDURE pong;\nBEGIN ping END pong;\nBEGIN\nEND m;\n",
+             ERR("3:7", "Error 4: Unknown Identifier 'PONG'")
+                 NOTE("4:11", "'PONG' is declared only later, on line 4: a name can be used "
+                              "only after its declaration")},
+        Case{"DeclaredInAnotherProcedure",
+             "MODULE m;\nCONST step = 1;\nPROCEDURE p;\nCONST size = 1; steps = 2;\nBEGIN END p;\n"
+             "BEGIN\n  WRITE steps\nEND m;\n",
+             ERR("7:9", "Error 4: Unknown Identifier 'STEPS'")
+                 NOTE("4:17", "'STEPS' is declared on line 4 inside a procedure, and is not "
+                              "visible here")},
         Case{"ModuleNameUsed",
              "MODULE sum;\nVAR a;\nBEGIN\n  a := sum\nEND sum;\n",
              ERR("4:8", "Error 4: Unknown Identifier 'SUM'")
@@ -312,16 +332,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LocalOfFinishedProcedure",
              "MODULE m;\nPROCEDURE p;\nVAR total;\nBEGIN END p;\nBEGIN\n  WRITE totl\nEND m;\n",
              ERR("6:9", "Error 4: Unknown Identifier 'TOTL'")},
-        // A name declared later, or in another procedure, is no slip for
-        // the one visible here.
-        Case{"DeclaredLater",
-             "MODULE m;\nVAR count;\nPROCEDURE p;\nBEGIN counts := 1 END p;\n"
-             "VAR counts;\nBEGIN\nEND m;\n",
-             ERR("4:7", "Error 4: Unknown Identifier 'COUNTS'")},
-        Case{"DeclaredInAnotherProcedure",
-             "MODULE m;\nCONST step = 1;\nPROCEDURE p;\nCONST steps = 2;\nBEGIN END p;\n"
-             "BEGIN\n  WRITE steps\nEND m;\n",
-             ERR("7:9", "Error 4: Unknown Identifier 'STEPS'")},
+        // Declared both before and after the use: which one was meant is
+        // unclear. Nor is it a slip for the visible TOTAL.
+        Case{"DeclaredOnBothSides",
+             "MODULE m;\nVAR total;\nPROCEDURE p;\nVAR totl;\nBEGIN END p;\n"
+             "PROCEDURE q;\nBEGIN totl := 1 END q;\nPROCEDURE r;\nVAR totl;\nBEGIN END r;\n"
+             "BEGIN\nEND m;\n",
+             ERR("7:7", "Error 4: Unknown Identifier 'TOTL'")},
         // A declared variable after a condition is a missing operator as
         // likely as a THEN written wrong.
         Case{"DeclaredNameWhereKeywordExpected",
