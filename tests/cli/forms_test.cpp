@@ -431,6 +431,23 @@ TEST(cli, AccessDeniedAmongSeveralFiles) {
   EXPECT_EQ(r.exitStatus, 2);
 }
 
+// Output that cannot be written: the files could not be reported, which is
+// exit status 2, and no signal ends the run.
+TEST(cli, GnuAndJsonFormsWithBrokenOutput) {
+  cli::TempDir dir;
+  ASSERT_TRUE(cli::WriteFile(dir / "faulty.mod", kUnknown));
+  for (const char* format : {"--format=gnu", "--format=json"}) {
+    for (const cli::Out out : {cli::Out::Closed, cli::Out::ClosedPipe}) {
+      SCOPED_TRACE(format);
+      Launch launch = cli::Args({PARSER_EXE, format, dir / "faulty.mod"});
+      launch.out = out;
+      const RunResult r = cli::Run(launch);
+      cli::ExpectExited(r);
+      EXPECT_EQ(r.exitStatus, 2) << testing::PrintToString(out);
+    }
+  }
+}
+
 // ---- Options and usage errors ---------------------------------------------
 
 struct OptionCase {
