@@ -313,7 +313,7 @@ struct Scene {
   const Finding& finding;
   const HintContext& context;
   Expectation expectation;  // for an "Error 1"; empty otherwise
-  Token token;              // the token at fault; empty without a span
+  Token token;              // the token at fault
 
   std::string_view TokenText() const {
     return text.bytes.substr(token.begin, token.end - token.begin);
@@ -678,11 +678,8 @@ void HintFinding(const Text& text, const HintContext& context, Finding& finding)
   const auto entry = std::find_if(RuleTable().begin(), RuleTable().end(),
                                   [&](const RulesOf& r) { return r.code == finding.code; });
   if (entry == RuleTable().end()) return;
-  Token token;
-  if (finding.span)
-    token = {text.Offset(finding.span->start), text.Offset(finding.span->end)};
-  else if (finding.code != "E1")
-    return;  // every other rule reads the token at fault
+  if (!finding.span) return;  // every rule reads the token at fault
+  const Token token{text.Offset(finding.span->start), text.Offset(finding.span->end)};
   const Scene scene{text, finding, context,
                     ParseExpectation(finding.message).value_or(Expectation{}), token};
   for (const Rule rule : entry->rules)
