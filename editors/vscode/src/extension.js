@@ -4,13 +4,15 @@
 'use strict';
 
 const vscode = require('vscode');
-const { LanguageClient, TransportKind } = require('vscode-languageclient/node');
+const { LanguageClient } = require('vscode-languageclient/node');
 
 let client;
 
-// The server is the checker itself, talking over its standard streams.
+// The server is the checker itself, talking over its standard streams. No
+// transport is named: the client would add --stdio to the arguments for
+// TransportKind.stdio, and the checker takes exactly `--lsp`.
 function serverOptions(command) {
-  const run = { command, args: ['--lsp'], transport: TransportKind.stdio };
+  const run = { command, args: ['--lsp'] };
   return { run, debug: run };
 }
 
@@ -29,9 +31,10 @@ async function startClient() {
   });
   try {
     await client.start();
-  } catch (err) {
+  } catch {
+    // The client has logged why in its output channel; say what to change.
     vscode.window.showErrorMessage(
-      `parser: could not start "${command} --lsp" (${err.message}); set parser.path to the checker program.`);
+      `parser: could not start "${command} --lsp"; set parser.path to the checker program.`);
   }
 }
 
@@ -46,19 +49,22 @@ async function stopClient() {
   }
 }
 
+// Restarts run one after another, so that settings changed in quick
+// succession never leave two servers running.
+let restarting = Promise.resolve();
+
 async function activate(context) {
   context.subscriptions.push(
-    vscode.workspace.onDidChangeConfiguration(async (event) => {
+    vscode.workspace.onDidChangeConfiguration((event) => {
       if (!event.affectsConfiguration('parser.path')) return;
-      await stopClient();
-      await startClient();
+      restarting = restarting.then(stopClient).then(startClient);
     }),
     { dispose: () => stopClient() });
   await startClient();
 }
 
 function deactivate() {
-  return stopClient();
+  return restarting.then(stopClient);
 }
 
-module.exports = { activate, deactivate, serverOptions };
+module.exports = { activate, deactivate };
