@@ -250,3 +250,23 @@ test('generated sources are highlighted token by token as the checker reads them
     await assertSameTokens(text, `generated source ${n}: ${JSON.stringify(text)}`);
   }
 });
+
+// VS Code takes a file for the language by its extension, or by its first
+// line, which it matches with a JavaScript regular expression (no flags).
+test('a file is taken for the language by .mod or a first line that opens a module', () => {
+  const manifest = JSON.parse(fs.readFileSync(path.join(root, 'package.json'), 'utf8'));
+  const [language] = manifest.contributes.languages;
+  assert.deepEqual(language.extensions, ['.mod']);
+  assert.deepEqual(manifest.contributes.grammars.map((g) => [g.language, g.scopeName]),
+    [[language.id, 'source.mod']]);
+  const firstLine = new RegExp(language.firstLine);
+  const lines = [
+    ['MODULE Shapes;', true], ['  module m;', true], ['\tMoDuLe', true],
+    ['(* Shapes *) MODULE Shapes;', true], ['(* a *)(* b *)MODULE m', true],
+    ['MODULES', false], ['MODULE_1;', false], ['x MODULE m;', false],
+    ['(* MODULE m; *)', false], ['(*) MODULE m; *)', false], ['(* unclosed MODULE', false],
+  ];
+  for (const [line, expected] of lines) {
+    assert.equal(firstLine.test(line), expected, JSON.stringify(line));
+  }
+});
