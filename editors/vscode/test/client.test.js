@@ -9,27 +9,12 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
-const Module = require('node:module');
-const { execFileSync } = require('node:child_process');
-const { root, resolveInstalled } = require('./support');
 const { createVscode, textDocument } = require('./fixtures/fake-vscode');
+const { scratchFolder, bundle, loadClient, until: waitFor } = require('./fixtures/client-harness');
 
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'parser-client-'));
-test.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
-
-// The package's own bundle command, writing into the scratch folder.
-function bundle() {
-  const script = JSON.parse(fs.readFileSync(path.join(root, 'package.json'), 'utf8')).scripts.bundle;
-  const [tool, ...args] = script.split(/\s+/);
-  assert.equal(tool, 'esbuild');
-  const out = path.join(scratch, 'extension.js');
-  const esbuild = path.join(path.dirname(resolveInstalled('esbuild/package.json')), 'bin', 'esbuild');
-  execFileSync(esbuild, args.map((a) => (a.startsWith('--outfile=') ? `--outfile=${out}` : a)),
-    { cwd: root, stdio: ['ignore', 'ignore', 'pipe'] });
-  return out;
-}
+const scratch = scratchFolder(test);
+const bundled = bundle(scratch);
 
 // A program to give as parser.path: the stand-in server under a name.
 function serverProgram(name) {
@@ -40,31 +25,10 @@ function serverProgram(name) {
   return file;
 }
 
-function loadClient(file, vscode) {
-  const load = Module._load;
-  Module._load = function (request, ...rest) {
-    return request === 'vscode' ? vscode : load.call(this, request, ...rest);
-  };
-  delete require.cache[file]; // each test gets its own client, bound to its own editor
-  try {
-    return require(file);
-  } finally {
-    Module._load = load;
-  }
-}
-
-const bundled = bundle();
 const serverLog = path.join(scratch, 'server.log');
 const logged = () => (fs.existsSync(serverLog) ? fs.readFileSync(serverLog, 'utf8') : '')
   .split('\n').filter(Boolean).map((line) => JSON.parse(line));
-
-async function until(what, condition, ms = 15000) {
-  const end = Date.now() + ms;
-  while (!condition()) {
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}; the server logged ${JSON.stringify(logged())}`);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-}
+const until = (what, condition) => waitFor(what, condition, () => `; the server logged ${JSON.stringify(logged())}`);
 
 test('the client runs parser.path --lsp for .mod documents and restarts on a new path', async () => {
   process.env.PARSER_FAKE_SERVER_LOG = serverLog;
