@@ -1,0 +1,119 @@
+// Programs for the tests and the benchmark: sources nested to a given depth
+// in each construct that nests, and long, name-heavy programs.
+
+// Each statement that nests, as the text before and after the statements
+// of one level.
+const STATEMENTS = {
+  block: ["BEGIN ", " END"],
+  if: ["IF x = 1 THEN ", " END"],
+  elseif: ["IF x = 1 THEN END ELSEIF x = 2 THEN ", " END"],
+  else: ["IF x = 1 THEN END ELSE ", " END"],
+  while: ["WHILE x < 1 DO ", " END"],
+};
+const STATEMENT_KINDS = Object.keys(STATEMENTS);
+
+// Procedures declared inside each other, `depth` deep; the innermost one's
+// statements are `body`.
+function procedures(depth, body) {
+  let open = "";
+  let close = "";
+  for (let i = 0; i < depth; i++) {
+    open += `PROCEDURE P${i}; `;
+    close = ` BEGIN ${i === depth - 1 ? body : "x := 1"} END P${i};${close}`;
+  }
+  return open + close;
+}
+
+// Statements nested `depth` deep, going round `kinds`, around `inner`.
+function statements(depth, kinds, inner) {
+  let open = "";
+  let close = "";
+  for (let i = 0; i < depth; i++) {
+    const [o, c] = STATEMENTS[kinds[i % kinds.length]];
+    open += o;
+    close = c + close;
+  }
+  return open + inner + close;
+}
+
+const parens = (depth) => `x := ${"(".repeat(depth)}1${")".repeat(depth)}`;
+const module = (declarations, body) => `MODULE M; VAR x; ${declarations} BEGIN ${body} END M;`;
+
+// A mix: a third of the levels procedures, a third statements of every kind
+// in turn, the rest parentheses, each inside the one before.
+function mixed(depth) {
+  const p = Math.floor(depth / 3);
+  const s = Math.floor(depth / 3);
+  const body = statements(s, STATEMENT_KINDS, parens(depth - p - s));
+  return p > 0 ? module(procedures(p, body), "x := 1") : module("", body);
+}
+
+// Each nesting construct: depth -> source.
+export const NESTINGS = {
+  paren: (d) => module("", parens(d)),
+  procedure: (d) => module(procedures(d, "x := 1"), "x := 1"),
+  ...Object.fromEntries(STATEMENT_KINDS.map((k) => [k, (d) => module("", statements(d, [k], "x := 1"))])),
+  mixed,
+};
+
+// A small deterministic generator, so that every run checks the same text.
+function random(seed) {
+  let s = seed >>> 0;
+  return (n) => {
+    s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
+    return s % n;
+  };
+}
+
+const LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
+
+function name(pick, i) {
+  // Lengths from 1 to 300 characters: names past 255 characters differ only
+  // in their first 255.
+  const length = [1, 2, 3, 8, 16, 40, 255, 300][pick(8)];
+  let text = LETTERS[pick(52)];
+  while (text.length < length - 1) text += LETTERS[pick(LETTERS.length)];
+  return `${text}${i}`.slice(0, Math.max(length, String(i).length + 1));
+}
+
+// A program of about `lines` lines with many names: global variables and
+// constants, procedures with locals that hide globals, and statements that
+// use names of every kind. `ending` picks the last statement of the module:
+// "clean", "unknown" (Error 4), "procedure" (Error 5) or "constant" (Error 8).
+export function nameHeavy(lines, seed = 1, ending = "clean") {
+  const pick = random(seed);
+  const vars = [];
+  const consts = [];
+  const out = ["MODULE Names;"];
+  for (let i = 0; i < lines / 4; i++) {
+    const n = name(pick, i);
+    if (pick(4) === 0) {
+      consts.push(n);
+      out.push(`CONST ${n} = ${pick(1000)};`);
+    } else {
+      vars.push(n);
+      out.push(`VAR ${n};`);
+    }
+  }
+  const use = () => (pick(3) === 0 && consts.length ? consts[pick(consts.length)] : vars[pick(vars.length)]);
+  const procs = [];
+  for (let p = 0; out.length < lines * 0.75; p++) {
+    const own = `Proc${p}`;
+    procs.push(own);
+    const local = vars[pick(vars.length)];
+    out.push(`PROCEDURE ${own};`, `  VAR ${local}, L${p};`, "BEGIN");
+    for (let k = 0; k < 6; k++) out.push(`  ${vars[pick(vars.length)]} := ${use()} + ${local} * L${p};`);
+    if (procs.length > 1) out.push(`  ${procs[pick(procs.length - 1)]};`);
+    out.push(`  IF ${use()} # ${use()} THEN ${own} END`, `END ${own};`);
+  }
+  out.push("BEGIN");
+  while (out.length < lines - 2) out.push(`  ${vars[pick(vars.length)]} := ${use()} - ${use()};`);
+  const endings = {
+    clean: `  ${vars[0]} := ${use()}`,
+    unknown: `  ${vars[0]} := NotDeclaredAnywhere`,
+    procedure: `  ${vars[0]} := ${procs[pick(procs.length)]}`,
+    constant: `  ${consts[0] ?? "C"} := 1`,
+  };
+  out.push(endings[ending], "END Names;");
+  return out.join("\n") + "\n";
+}
