@@ -1,11 +1,10 @@
 // Fuzz target: runs the whole check on arbitrary bytes and tests the shape
-// of what it wrote, besides the sanitizers' watch for crashes and leaks.
+// of its result and of the console text rendered from it, besides the
+// sanitizers' watch for crashes and leaks.
 //
-// An input is checked as a source with empty standard input; if it holds a
-// byte 0xFF, the bytes before the first one are also checked as the source
-// with the bytes after it as standard input, for the wait for Enter. Each
-// check runs twice, with the source in one block and in small blocks, and
-// the two must agree.
+// Each input is checked twice, with the source in one block and in small
+// blocks, and the two must agree; names are recorded in one of the two, and
+// recording must change nothing else.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver.h"
+#include "check.h"
+#include "cli/console.h"
 
 namespace {
 
@@ -98,8 +98,42 @@ std::string WithoutAddress(std::string output) {
   return output;
 }
 
-void CheckOne(std::string_view source, std::string_view input) {
-  const CheckOutcome r = CheckSource(source, input);
+[[noreturn]] void FailResult(const char* what, std::string_view source) {
+  std::fprintf(stderr, "fuzz: %s, source of %zu bytes\n", what, source.size());
+  std::abort();
+}
+
+bool Before(const Position& a, const Position& b) {
+  return a.line < b.line || (a.line == b.line && a.column <= b.column);
+}
+
+// Every span lies inside the source, starts before it ends and stays on one
+// line; a diagnostic's console line is the line of its token, or the next
+// one when a line end follows the token.
+void CheckFindings(const CheckResult& r, std::string_view source) {
+  for (const Finding& f : r.findings) {
+    if (f.code.empty() || f.message.empty()) FailResult("finding without code or text", source);
+    if (!f.span) {
+      if (f.consoleLine != 0 || (f.code != "F1" && f.code != "F4"))
+        FailResult("finding without a place", source);
+      continue;
+    }
+    const Span& s = *f.span;
+    if (s.start.line < 1 || s.start.column < 1 || !Before(s.start, s.end) ||
+        s.start.line != s.end.line ||
+        static_cast<std::size_t>(s.end.column - 1) > source.size())
+      FailResult("span out of shape", source);
+    if (f.code[0] != 'F' && f.consoleLine != s.start.line && f.consoleLine != s.start.line + 1)
+      FailResult("console line neither the token's nor the next", source);
+  }
+  if ((r.outcome == Outcome::Failure) != r.failure.has_value())
+    FailResult("failure outcome without its failure", source);
+}
+
+void CheckOne(std::string_view source) {
+  const CheckResult result = CheckText(source);
+  CheckFindings(result, source);
+  const CheckOutcome r{ConsoleStatus(result), ConsoleText(result)};
   if (r.exitStatus == 0)
     CheckOrderlyEnd(r);
   else if (r.exitStatus == 1)
@@ -110,20 +144,23 @@ void CheckOne(std::string_view source, std::string_view input) {
   // give the same run: tokens, line ends and comments then cross block
   // boundaries at many places. The block size varies with the input.
   const std::size_t block = 1 + source.size() % 11;
-  const CheckOutcome inBlocks = CheckSource(source, input, "parser", block);
+  const CheckResult recorded = CheckText(source, {.recordNames = true}, block);
+  const CheckOutcome inBlocks{ConsoleStatus(recorded), ConsoleText(recorded)};
   if (inBlocks.exitStatus != r.exitStatus ||
       WithoutAddress(inBlocks.output) != WithoutAddress(r.output))
     Fail("another run when read in small blocks", inBlocks);
+  for (std::size_t i = 0; i < result.findings.size(); ++i)
+    if (result.findings[i].span != recorded.findings[i].span)
+      FailResult("another place when read in small blocks", source);
+  for (const Use& u : recorded.names.uses)
+    if (u.declaration >= static_cast<std::int32_t>(recorded.names.declarations.size()))
+      FailResult("a use resolved to no declaration", source);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  CheckOne(bytes, {});
-  const std::size_t split = bytes.find('\xFF');
-  if (split != std::string_view::npos)
-    CheckOne(bytes.substr(0, split), bytes.substr(split + 1));
+  CheckOne(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -1,31 +1,69 @@
 #include "diagnostics.h"
 
-#include <string>
-
-#include "platform.h"
+#include "scanner.h"
 
 std::int32_t LineNr = 0;
 
-void InitDiagnostics() { LineNr = 0; }
+namespace {
+CheckResult* Result = nullptr;
 
-void WriteDiagnosticLine(std::string_view message) {
-  std::string line = std::to_string(LineNr);
-  line += ": ";
-  line += message;
-  WriteLine(line);
+Finding AtCurrentToken(const TMessage& m, Severity severity, std::string text) {
+  Finding f;
+  f.severity = severity;
+  f.code = m.code;
+  f.message = std::move(text);
+  f.consoleLine = LineNr;
+  f.span = TokenSpan();
+  return f;
+}
+}  // namespace
+
+void InitDiagnostics(CheckResult& result) {
+  Result = &result;
+  LineNr = 0;
 }
 
-void ReportError(std::string_view message) {
-  WriteDiagnosticLine(message);
-  WaitForEnter();
+CheckResult& CurrentResult() { return *Result; }
+
+void Warn(const TMessage& m) {
+  Result->findings.push_back(AtCurrentToken(m, Severity::Warning, std::string(m.text)));
+}
+
+void EndWithDiagnostic(Finding finding) {
+  Result->findings.push_back(std::move(finding));
+  Result->outcome = Outcome::Diagnostic;
   throw RunEnded{};
+}
+
+void ReportError(const TMessage& m, std::initializer_list<std::string_view> args,
+                 std::string_view name) {
+  Finding f = AtCurrentToken(m, Severity::Error, Format(m.text, args));
+  f.name = name;
+  EndWithDiagnostic(std::move(f));
 }
 
 void ReportExpected(std::initializer_list<TSymbol> expected, TSymbol found) {
   std::string list;
   for (const TSymbol kind : expected) {
     if (!list.empty()) list += ", ";
-    list += SymbolNames[kind];
+    list += SymbolName(kind);
   }
-  ReportError(Format(ErrExpected, {list, SymbolNames[found]}));
+  ReportError(ErrExpected, {list, SymbolName(found)});
+}
+
+std::string Format(std::string_view pattern, std::initializer_list<std::string_view> args) {
+  std::string out;
+  const std::string_view* arg = args.begin();
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const bool placeholder = pattern[i] == '%' && i + 1 < pattern.size() &&
+                             (pattern[i + 1] == 's' || pattern[i + 1] == 'd' ||
+                              pattern[i + 1] == 'p');
+    if (placeholder && arg != args.end()) {
+      out += *arg++;
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
 }

@@ -1,11 +1,14 @@
-// Diagnostics: the line counter, the message table and the reports that end
-// a run at the first error in the source.
+// Diagnostics: the line counter, the message table, and the one place where
+// a diagnostic ends a check. Findings go into the result of the check being
+// run; nothing is printed here.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
+#include "result.h"
 #include "symbols.h"
 
 // The number of the source line being read: 1 when scanning starts, raised by
@@ -13,30 +16,49 @@
 // carriage return and line feed pair counting once).
 extern std::int32_t LineNr;
 
-// The message table. "%s" marks a text that is filled in.
-inline constexpr std::string_view ErrUnexpectedChar =
-    "Error 0: Scanner: Unexpected Char Found in Stream";
-inline constexpr std::string_view ErrExpected =
-    "Error 1: Parser: %s expected, %s found instead";
-inline constexpr std::string_view ErrProcedureEnd =
-    "Error 3: Procedureend %s expected, but %s found";
-inline constexpr std::string_view ErrUnknownIdent = "Error 4: Unknown Identifier";
-inline constexpr std::string_view ErrVarOrConstExpected =
-    "Error 5: Variable or Constant expected";
-inline constexpr std::string_view ErrNoConstAllowed =
-    "Error 8: No Constant allowed here";
+// A message of the table: its stable code and its text; "%s" marks a text
+// that is filled in.
+struct TMessage {
+  std::string_view code;
+  std::string_view text;
+};
 
-void InitDiagnostics();
+inline constexpr TMessage ErrUnexpectedChar{
+    "E0", "Error 0: Scanner: Unexpected Char Found in Stream"};
+inline constexpr TMessage ErrExpected{"E1", "Error 1: Parser: %s expected, %s found instead"};
+inline constexpr TMessage ErrProcedureEnd{"E3", "Error 3: Procedureend %s expected, but %s found"};
+inline constexpr TMessage ErrUnknownIdent{"E4", "Error 4: Unknown Identifier"};
+inline constexpr TMessage ErrVarOrConstExpected{"E5", "Error 5: Variable or Constant expected"};
+inline constexpr TMessage ErrNoConstAllowed{"E8", "Error 8: No Constant allowed here"};
+inline constexpr TMessage WarnModuleEnd{"W1", "Warning: Module ID <> End ID"};
+inline constexpr TMessage WarnCodeAfterEnd{"W2", "Code after Module END is ignored!"};
 
-// Writes `message` in the diagnostic line form: LineNr, ": ", the message.
-// The run goes on; warnings use this.
-void WriteDiagnosticLine(std::string_view message);
+// Thrown once a diagnostic is in the result: ends the check.
+struct RunEnded {};
 
-// Writes the diagnostic line for `message`, waits for Enter and ends the run
-// with exit status 0. The message is written character for character.
-[[noreturn]] void ReportError(std::string_view message);
+// Starts a check that records its findings in `result`.
+void InitDiagnostics(CheckResult& result);
+
+// The result of the check being run.
+CheckResult& CurrentResult();
+
+// Records the warning `m` at the current token; the check goes on.
+void Warn(const TMessage& m);
+
+// Ends the check with `finding` as its diagnostic: the one way a diagnostic
+// ends a check.
+[[noreturn]] void EndWithDiagnostic(Finding finding);
+
+// Ends the check with `m` at the current token, its text filled in with
+// `args`; `name` is the name at fault, where the message does not show it.
+[[noreturn]] void ReportError(const TMessage& m, std::initializer_list<std::string_view> args = {},
+                              std::string_view name = {});
 
 // Reports "Error 1" with the display names of `expected`, in the order given
 // and joined by ", ", and the display name of `found`.
-[[noreturn]] void ReportExpected(std::initializer_list<TSymbol> expected,
-                                 TSymbol found);
+[[noreturn]] void ReportExpected(std::initializer_list<TSymbol> expected, TSymbol found);
+
+// `pattern` with each "%s", "%d" or "%p" replaced by the next of `args`, in
+// order. Only the pattern is scanned for placeholders; the arguments are
+// copied unchanged, so source text can never act as a format.
+std::string Format(std::string_view pattern, std::initializer_list<std::string_view> args);

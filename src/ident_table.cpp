@@ -6,8 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform.h"
-#include "scanner.h"
+#include "failure.h"
 
 TIdentList IdentList;
 
@@ -44,32 +43,21 @@ std::uint64_t Mix(std::uint64_t h) {
   return h ^ (h >> 32);
 }
 
-// A name of up to 16 characters is taken as two words, its first character
-// in the lowest byte and zeros beyond it; a longer name as a mix of its
-// words but the last, and the last.
-[[gnu::noinline]] Sketch SketchOfText(std::string_view name) {
+// A name of up to 16 characters is taken as its two words, which the
+// scanner made as it read it; a longer name as a mix of its words but the
+// last, and the last.
+[[gnu::noinline]] Sketch SketchOfLongName(std::string_view name) {
   const std::size_t n = name.size();
   Sketch s;
   s.size = n;
-  if (n <= kSketchedWhole) {
-    for (std::size_t i = 0; i < n; ++i)
-      (i < 8 ? s.head : s.tail) |= std::uint64_t{static_cast<unsigned char>(name[i])}
-                                   << (8 * (i % 8));
-  } else {
-    for (std::size_t i = 0; i + 8 < n; i += 8) s.head = Mix(s.head ^ Read8(name.data() + i));
-    s.tail = Read8(name.data() + n - 8);
-  }
+  for (std::size_t i = 0; i + 8 < n; i += 8) s.head = Mix(s.head ^ Read8(name.data() + i));
+  s.tail = Read8(name.data() + n - 8);
   return s;
 }
 
-// The sketch of a name; of the one that the scanner put in Id last (the name
-// of every search the parser makes), from the words that the scanner made of
-// it, rather than from the text that it has only just stored.
-Sketch SketchOf(std::string_view name) {
-  if (name.data() == ScannedName.text.data() && name.size() == ScannedName.text.size() &&
-      name.size() <= kSketchedWhole)
-    return {ScannedName.lo, ScannedName.hi, name.size()};
-  return SketchOfText(name);
+Sketch SketchOf(const TName& name) {
+  if (name.text.size() <= kSketchedWhole) return {name.lo, name.hi, name.text.size()};
+  return SketchOfLongName(name.text);
 }
 
 // The top byte of a sum of two products: every bit of the sketch reaches it,
@@ -156,16 +144,24 @@ void InitIdentTable() {
   NameSketches.clear();
 }
 
-void AddIdent(TIdentKind kind, std::int32_t& identCount) {
+TName NameOf(std::string_view text) {
+  TName name{text};
+  for (std::size_t i = 0; i < text.size() && i < kSketchedWhole; ++i)
+    (i < 8 ? name.lo : name.hi) |= std::uint64_t{static_cast<unsigned char>(text[i])}
+                                   << (8 * (i % 8));
+  return name;
+}
+
+void AddIdent(TIdentKind kind, const TName& name, std::int32_t& identCount) {
   RaiseCount(identCount);
   if (static_cast<std::size_t>(identCount) >= IdentList.size()) Lengthen();
-  IdentList[identCount].Name.assign(Id);
+  IdentList[identCount].Name.assign(name.text);
   IdentList[identCount].Kind = kind;
-  NameSketches[identCount] = SketchOf(Id);
+  NameSketches[identCount] = SketchOf(name);
   NameKeys[KeyPlace(static_cast<std::size_t>(identCount))] = KeyOf(NameSketches[identCount]);
 }
 
-std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
+std::int32_t FindIdent(const TName& name, std::int32_t identCount) {
   if (IdentList.empty()) Lengthen();
   const Sketch sketch = SketchOf(name);
   const Key key = KeyOf(sketch);
@@ -185,7 +181,7 @@ std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
                                                bit % kChunk);
       if (i == 0) return 0;
       if (NameSketches[i] == sketch &&
-          (sketch.size <= kSketchedWhole || IdentList[i].Name == name))
+          (sketch.size <= kSketchedWhole || IdentList[i].Name == name.text))
         return i;
     }
     top -= 4;  // no match in these four chunks, so chunk 0 lies below them

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "symbols.h"
+
 enum TIdentKind : std::uint8_t { ikConst = 0, ikVar = 1, ikProcedure = 2 };
 
 struct TIdentEntry {
@@ -26,10 +28,18 @@ inline constexpr std::size_t kIdentBlock = 16;
 // Empties the table for a new run.
 void InitIdentTable();
 
-// Stores the scanner's current Id with `kind` at index identCount + 1 and
-// raises identCount; passing 2147483647 is an integer-overflow failure.
-void AddIdent(TIdentKind kind, std::int32_t& identCount);
+// Stores `name` with `kind` at index identCount + 1 and raises identCount;
+// passing 2147483647 is an integer-overflow failure.
+void AddIdent(TIdentKind kind, const TName& name, std::int32_t& identCount);
 
 // The highest index from `identCount` down to 1 whose entry is named `name`,
 // or 0 when there is none. `identCount` must not exceed the entries added.
-std::int32_t FindIdent(std::string_view name, std::int32_t identCount);
+std::int32_t FindIdent(const TName& name, std::int32_t identCount);
+
+// A name given as text, with its words made as the scanner makes them.
+TName NameOf(std::string_view text);
+
+// The same for a name given as text.
+inline std::int32_t FindIdent(std::string_view name, std::int32_t identCount) {
+  return FindIdent(NameOf(name), identCount);
+}

@@ -3,22 +3,69 @@
 #include <string>
 
 #include "diagnostics.h"
+#include "failure.h"
 #include "ident_table.h"
-#include "platform.h"
 #include "scanner.h"
 
 // Every Parse function is entered with the first token of its construct
 // current and returns with the first token after it current. Every lookup
 // uses the visible count of the innermost statement sequence; every
 // declaration raises the count of the declaration part being parsed.
+// Diagnostics end the check where they are found (ReportError and its
+// kin never return); warnings are recorded and the parse goes on.
 
 namespace {
 
-constexpr std::string_view WarnModuleEnd = "Warning: Module ID <> End ID";
-constexpr std::string_view WarnCodeAfterEnd = "Code after Module END is ignored!";
-
 std::int32_t Nesting = 0;
 std::int32_t MaxNesting = kMaxNesting;
+
+// ---- The names resolved, for editors --------------------------------------
+//
+// Recorded only when a check asks for them: each declaration and each use
+// with the declaration it resolved to. Names is null otherwise, and the
+// parser pays one test per declaration and lookup.
+
+NameIndex* Names = nullptr;
+std::vector<std::int32_t> DeclarationOfEntry;  // table index -> declaration
+std::int32_t OpenProcedure = -1;               // the innermost, or -1
+
+std::int32_t RecordDeclaration(Declaration::Kind kind, const Span& at, std::int32_t entry) {
+  const auto index = static_cast<std::int32_t>(Names->declarations.size());
+  Names->declarations.push_back({kind, std::string(Id), at, Num, OpenProcedure, {}});
+  if (entry >= 0) {
+    if (DeclarationOfEntry.size() <= static_cast<std::size_t>(entry))
+      DeclarationOfEntry.resize(static_cast<std::size_t>(entry) + 1, -1);
+    DeclarationOfEntry[static_cast<std::size_t>(entry)] = index;
+  }
+  return index;
+}
+
+void RecordUse(std::int32_t entry) {
+  Names->uses.push_back({TokenSpan(), entry > 0 ? DeclarationOfEntry[entry] : -1});
+}
+
+// Declares the current name with `kind` in the table, and records it.
+void Declare(TIdentKind kind, std::int32_t& identCount, const Span& at) {
+  AddIdent(kind, ScannedName, identCount);
+  if (Names) RecordDeclaration(static_cast<Declaration::Kind>(kind), at, identCount);
+}
+
+// The current name looked up in the table, the use recorded.
+std::int32_t Lookup(std::int32_t identCount) {
+  const std::int32_t i = FindIdent(ScannedName, identCount);
+  if (Names) RecordUse(i);
+  return i;
+}
+
+// Where the current token lies, when names are recorded.
+Span HereIfRecording() { return Names ? TokenSpan() : Span{}; }
+
+// Ends the text of declaration `d` (a procedure or the module) with the
+// current token.
+void CloseExtent(std::int32_t d) {
+  Span& extent = *Names->declarations[d].extent;
+  extent.end = TokenSpan().end;
+}
 
 // Guards each rule through which the parser recurses, so that a source
 // nested deeper than MaxNesting ends with a stack-overflow failure long
@@ -56,12 +103,12 @@ void ParseExpression(std::int32_t identCount);
 // VarDecl = Identifier { "," Identifier }
 void ParseVarDecl(std::int32_t& identCount) {
   Expect(symIdent);
-  AddIdent(ikVar, identCount);
+  Declare(ikVar, identCount, HereIfRecording());
   GetSymbol();
   while (Sym == symComma) {
     GetSymbol();
     Expect(symIdent);
-    AddIdent(ikVar, identCount);
+    Declare(ikVar, identCount, HereIfRecording());
     GetSymbol();
   }
 }
@@ -69,10 +116,11 @@ void ParseVarDecl(std::int32_t& identCount) {
 // ConstDecl = Identifier "=" Integer
 void ParseConstDecl(std::int32_t& identCount) {
   Expect(symIdent);
+  const Span at = HereIfRecording();
   GetSymbol();
   Take(symEql);
   Expect(symNumber);
-  AddIdent(ikConst, identCount);  // Id still holds the constant's name
+  Declare(ikConst, identCount, at);  // the scanner still holds the constant's name
   GetSymbol();
 }
 
@@ -80,12 +128,18 @@ void ParseConstDecl(std::int32_t& identCount) {
 //                 "BEGIN" StatementSequence "END" Identifier ";"
 void ParseProcedureDecl(std::int32_t& identCount) {
   const NestingGuard guard;
+  const Span keyword = HereIfRecording();
   Take(symProcedure);
   Expect(symIdent);
-  AddIdent(ikProcedure, identCount);
+  Declare(ikProcedure, identCount, HereIfRecording());
   // The opening name stays in the table at this index until the procedure's
   // end: its own declarations go above it.
   const std::int32_t self = identCount;
+  const std::int32_t outer = OpenProcedure;
+  if (Names) {
+    OpenProcedure = DeclarationOfEntry[self];
+    Names->declarations[OpenProcedure].extent = Span{keyword.start, keyword.start};
+  }
   GetSymbol();
   Take(symSemicolon);
   const std::int32_t innerCount = ParseDeclarations(identCount);
@@ -93,10 +147,13 @@ void ParseProcedureDecl(std::int32_t& identCount) {
   ParseStatementSequence(innerCount);
   Take(symEnd);
   Expect(symIdent);
+  if (Names) RecordUse(self);
   const std::string_view name = IdentList[self].Name;
-  if (Id != name) ReportError(Format(ErrProcedureEnd, {name, Id}));
+  if (Id != name) ReportError(ErrProcedureEnd, {name, Id});
   GetSymbol();
+  if (Names) CloseExtent(OpenProcedure);
   Take(symSemicolon);
+  OpenProcedure = outer;
 }
 
 // A VAR or CONST section: its keyword, then declarations, each closed by
@@ -128,9 +185,9 @@ std::int32_t ParseDeclarations(std::int32_t identCount) {
 void ParseFactor(std::int32_t identCount) {
   switch (Sym) {
     case symIdent: {
-      const std::int32_t i = FindIdent(Id, identCount);
-      if (i == 0) ReportError(ErrUnknownIdent);
-      if (IdentList[i].Kind == ikProcedure) ReportError(ErrVarOrConstExpected);
+      const std::int32_t i = Lookup(identCount);
+      if (i == 0) ReportError(ErrUnknownIdent, {}, Id);
+      if (IdentList[i].Kind == ikProcedure) ReportError(ErrVarOrConstExpected, {}, Id);
       GetSymbol();
       break;
     }
@@ -179,8 +236,8 @@ void ParseCondition(std::int32_t identCount) {
 // Statement whose first token is a name: a call of a procedure, or an
 // assignment to a variable; the name's kind decides which.
 void ParseNamedStatement(std::int32_t identCount) {
-  const std::int32_t i = FindIdent(Id, identCount);
-  if (i == 0) ReportError(ErrUnknownIdent);
+  const std::int32_t i = Lookup(identCount);
+  if (i == 0) ReportError(ErrUnknownIdent, {}, Id);
   switch (IdentList[i].Kind) {
     case ikProcedure:
       GetSymbol();
@@ -191,7 +248,7 @@ void ParseNamedStatement(std::int32_t identCount) {
       ParseExpression(identCount);
       break;
     case ikConst:
-      ReportError(ErrNoConstAllowed);
+      ReportError(ErrNoConstAllowed, {}, Id);
   }
 }
 
@@ -258,17 +315,34 @@ void ParseStatementSequence(std::int32_t identCount) {
 
 }  // namespace
 
-void InitParser(std::int32_t maxNesting) {
+void InitParser(std::int32_t maxNesting, NameIndex* names) {
   Nesting = 0;
   MaxNesting = maxNesting;
+  Names = names;
+  DeclarationOfEntry.clear();
+  OpenProcedure = -1;
+}
+
+void FinishNames() {
+  if (!Names) return;
+  // A check that ended early leaves its open procedures and the module
+  // reaching as far as it got.
+  for (Declaration& d : Names->declarations)
+    if (d.extent && d.extent->end == d.extent->start) d.extent->end = TokenSpan().end;
+  Names = nullptr;
 }
 
 // Module = "MODULE" Identifier ";" Declarations
 //          "BEGIN" StatementSequence "END" Identifier ";"
 void ParseModule() {
+  const Span keyword = HereIfRecording();
   Take(symModule);
   Expect(symIdent);
   const std::string name(Id);
+  if (Names) {
+    RecordDeclaration(Declaration::Module, TokenSpan(), -1);
+    Names->declarations[0].extent = Span{keyword.start, keyword.start};
+  }
   GetSymbol();
   Take(symSemicolon);
   const std::int32_t identCount = ParseDeclarations(0);
@@ -276,8 +350,10 @@ void ParseModule() {
   ParseStatementSequence(identCount);
   Take(symEnd);
   Expect(symIdent);
-  if (Id != name) WriteDiagnosticLine(WarnModuleEnd);
+  if (Names) Names->uses.push_back({TokenSpan(), Id == name ? 0 : -1});
+  if (Id != name) Warn(WarnModuleEnd);
   GetSymbol();
+  if (Names) CloseExtent(0);
   Take(symSemicolon);  // scans the one token after the module
-  if (Sym != symNone) WriteDiagnosticLine(WarnCodeAfterEnd);
+  if (Sym != symNone) Warn(WarnCodeAfterEnd);
 }

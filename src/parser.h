@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "result.h"
+
 // The deepest nesting of procedures, statements and expressions that is
 // checked on the run's full stack, counted together; deeper nesting ends the
 // run with a stack-overflow failure, long before the run's stack is used up
@@ -22,8 +24,12 @@ inline constexpr std::int32_t kMaxNesting = 120000;
 inline constexpr std::int32_t kMaxNesting = 320000;
 #endif
 
-// Resets the parser for a new run that may nest `maxNesting` levels deep.
-void InitParser(std::int32_t maxNesting = kMaxNesting);
+// Resets the parser for a new check that may nest `maxNesting` levels deep
+// and, with `names`, records there the declarations and uses it resolves.
+void InitParser(std::int32_t maxNesting = kMaxNesting, NameIndex* names = nullptr);
+
+// Ends the recording of names, however the check ended.
+void FinishNames();
 
 // Module: the whole source. Entered with the first token current; returns only
 // for a source without errors, with the token after the module current.

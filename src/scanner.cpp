@@ -5,15 +5,24 @@
 #include <cstring>
 
 #include "diagnostics.h"
-#include "platform.h"
+#include "failure.h"
+#include "source.h"
 
 unsigned char Ch = ' ';
 TSymbol Sym = symUnknown;
 std::string_view Id;
 std::int32_t Num = 0;
-TScannedName ScannedName;
+TName ScannedName;
 
 namespace {
+
+// Where the current token starts, and where the current line and the one
+// before it start, as offsets in the source. A token's place is worked out
+// from these only when something asks for it, so that scanning pays one
+// store a token and two a line end.
+std::uint64_t TokenStart = 0;
+std::uint64_t LineStart = 0;
+std::uint64_t PrevLineStart = 0;
 
 // The text of the current number as far as anything can need it: its first
 // 1024 characters, more than the conversion failure's report (cut at 1024
@@ -76,7 +85,8 @@ enum Branch : std::uint8_t {
 
 constexpr std::array<Branch, 256> kFirstChar = [] {
   std::array<Branch, 256> t{};
-  for (unsigned char c : std::string_view("#()*+,-./;=:<>")) t[c] = kOperator;
+  for (int c = 0; c < 256; ++c)
+    if (StartsOperator(static_cast<unsigned char>(c))) t[c] = kOperator;
   t['$'] = kNumberStart;
   for (int c = '0'; c <= '9'; ++c) t[c] = kNumberStart;
   for (int c = 'A'; c <= 'Z'; ++c) t[c] = t[c - 'A' + 'a'] = kIdentStart;
@@ -94,7 +104,7 @@ struct OperatorKinds {
 constexpr OperatorKinds kOperatorKinds = [] {
   OperatorKinds k;
   for (int s = 0; s < kSymbolCount; ++s) {
-    const std::string_view text = Spellings[s];
+    const std::string_view text = Spelling(static_cast<TSymbol>(s));
     const unsigned char c = text.empty() ? 0 : text[0];
     if (text.size() == 1) k.alone[c] = static_cast<TSymbol>(s);
     if (text.size() == 2 && text[1] == '=') k.withEq[c] = static_cast<TSymbol>(s);
@@ -193,10 +203,6 @@ struct SlotHash {
   }
 };
 
-constexpr bool IsKeyword(std::string_view spelling) {
-  return !spelling.empty() && spelling[0] >= 'A' && spelling[0] <= 'Z';
-}
-
 constexpr Word WordOf(std::string_view s, std::size_t from) {
   Word w = 0;
   for (std::size_t i = from; i < s.size() && i < from + 8; ++i)
@@ -210,7 +216,8 @@ constexpr std::size_t SlotOf(SlotHash h, std::string_view s) {
 
 constexpr bool GivesEachKeywordItsOwnSlot(SlotHash h) {
   bool used[kSlots] = {};
-  for (const std::string_view s : Spellings) {
+  for (const TToken& t : kTokens) {
+    const std::string_view s = t.spelling;
     if (!IsKeyword(s)) continue;
     if (used[SlotOf(h, s)]) return false;
     used[SlotOf(h, s)] = true;
@@ -237,19 +244,18 @@ struct Keyword {
 };
 
 constexpr bool EveryKeywordFitsTwoWords() {
-  for (const std::string_view s : Spellings)
-    if (IsKeyword(s) && s.size() > 2 * sizeof(Word)) return false;
+  for (const TToken& t : kTokens)
+    if (IsKeyword(t.spelling) && t.spelling.size() > 2 * sizeof(Word)) return false;
   return true;
 }
 static_assert(EveryKeywordFitsTwoWords());
 
 constexpr std::array<Keyword, kSlots> kKeywords = [] {
   std::array<Keyword, kSlots> t{};
-  for (int k = 0; k < kSymbolCount; ++k) {
-    const std::string_view s = Spellings[k];
+  for (const TToken& token : kTokens) {
+    const std::string_view s = token.spelling;
     if (!IsKeyword(s)) continue;
-    t[SlotOf(kSlotHash, s)] = {WordOf(s, 0), WordOf(s, 8), s.size(),
-                               static_cast<TSymbol>(k)};
+    t[SlotOf(kSlotHash, s)] = {WordOf(s, 0), WordOf(s, 8), s.size(), token.kind};
   }
   return t;
 }();
@@ -284,11 +290,17 @@ bool More(Cursor& c) {
 
 // Counts the line end `b` just consumed (c.p is past it): a carriage return
 // counts a line; so does a line feed, unless it completes a carriage return
-// and line feed pair, which counts once.
+// and line feed pair, which counts once. The next line starts after it.
 void CountLineEnd(unsigned char b, const Cursor& c) {
   Sync(c);
-  if (b == '\n' && ByteBeforeLast(SourceFile) == '\r') return;
+  const std::uint64_t next = OffsetOf(SourceFile, c.p);
+  if (b == '\n' && ByteBeforeLast(SourceFile) == '\r') {
+    LineStart = next;
+    return;
+  }
   RaiseCount(LineNr);
+  PrevLineStart = LineStart;
+  LineStart = next;
 }
 
 // Moves the look-ahead to the next byte, which the block must still hold.
@@ -485,23 +497,53 @@ bool ScanOperator(Cursor& c) {
   FinishIdentifier(text, n + 1, first | run << 8, 0);
 }
 
+// The column of the byte at `offset` in the line that starts at `lineStart`.
+std::int32_t ColumnOf(std::uint64_t offset, std::uint64_t lineStart) {
+  const std::uint64_t column = offset - lineStart + 1;
+  return column > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(column);
+}
+
+// The unexpected character is the look-ahead itself, one byte long.
 [[noreturn, gnu::noinline]] void ReportUnexpectedChar(Cursor c) {
   Sync(c);
-  std::string message(ErrUnexpectedChar);
-  message += ": ";
-  message += static_cast<char>(Ch);
-  ReportError(message);
+  Finding f;
+  f.code = ErrUnexpectedChar.code;
+  f.message = std::string(ErrUnexpectedChar.text) + ": " + static_cast<char>(Ch);
+  f.consoleLine = LineNr;
+  const Position at{LineNr, ColumnOf(TokenStart, LineStart)};
+  f.span = Span{at, {at.line, at.column + 1}};
+  EndWithDiagnostic(std::move(f));
 }
 
 }  // namespace
 
-void InitScanner() {
+void StartScan(std::int32_t firstLine) {
   Ch = ' ';
   Sym = symUnknown;
   Id = {};
   ScannedName = {};
   Num = 0;
+  TokenStart = LineStart = PrevLineStart = 0;
+  LineNr = firstLine;
 }
+
+Span TokenSpan() {
+  const ByteStream& s = SourceFile;
+  // The look-ahead is a byte of the source unless the source is at its end,
+  // where it is the blank after the last byte.
+  const bool real = !(s.atEnd && s.cur == s.end);
+  const std::uint64_t lookahead = OffsetOf(s, s.cur) - (real ? 1 : 0);
+  const unsigned char b = LastByte(s);
+  // A line end as the look-ahead has been counted: the token lies on the
+  // line before.
+  const bool counted = real && (b == '\r' || (b == '\n' && ByteBeforeLast(s) != '\r'));
+  const std::int32_t line = counted ? LineNr - 1 : LineNr;
+  const std::uint64_t lineStart = counted ? PrevLineStart : LineStart;
+  const std::uint64_t end = lookahead < TokenStart ? TokenStart : lookahead;
+  return {{line, ColumnOf(TokenStart, lineStart)}, {line, ColumnOf(end, lineStart)}};
+}
+
+std::uint64_t TokenOffset() { return TokenStart; }
 
 void ReadChar() {
   Cursor c{SourceFile.cur, SourceFile.end};
@@ -516,8 +558,11 @@ void GetSymbol() {
     int b = Ch;
     if (b == ' ' && (b = SkipBlanks(c)) < 0) {
       Sym = symNone;
+      TokenStart = OffsetOf(SourceFile, c.p);
       return Sync(c);
     }
+    // The token's first byte is the look-ahead, the byte consumed last.
+    TokenStart = reinterpret_cast<std::uintptr_t>(c.p - 1) - SourceFile.origin;
     // Names and keywords, the most frequent tokens, are taken first, then
     // numbers: tests ahead of a jump through a table run faster (as
     // measured) than the jump.

@@ -1,10 +1,11 @@
 // The scanner: turns the bytes of the source into tokens, one character of
-// look-ahead at a time.
+// look-ahead at a time, and knows where each token lies.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "result.h"
 #include "symbols.h"
 
 // The look-ahead: the next character not yet consumed by a token. Letters are
@@ -19,30 +20,30 @@ extern TSymbol Sym;
 // is the scanner's: it stays valid until the next identifier is scanned.
 extern std::string_view Id;
 
-// The name that the scanner last put in Id, with its first sixteen
-// characters also as two words: the first character in the lowest byte of
-// `lo`, zeros beyond the name. The identifier table takes a name's words
-// from here when it is this text, rather than read back what the scanner has
-// only just stored.
-struct TScannedName {
-  std::string_view text;
-  std::uint64_t lo = 0, hi = 0;
-};
-extern TScannedName ScannedName;
+// The same name with the words the scanner made of it, as the identifier
+// table takes it.
+extern TName ScannedName;
 
 // The value of the most recent number token.
 extern std::int32_t Num;
 
 inline constexpr std::size_t kMaxIdLength = 255;
 
-// Resets the scanner's state for a new run; the caller then sets Ch to a blank
-// and LineNr to 1 before the first GetSymbol.
-void InitScanner();
+// Starts a scan of the source: the look-ahead a blank, the line counter at
+// `firstLine`, no token yet. GetSymbol then scans the first token.
+void StartScan(std::int32_t firstLine = 1);
 
 // Moves the look-ahead one character on.
 void ReadChar();
 
 // Scans the next token into Sym (and Id or Num). An unexpected character ends
-// the run with the "Error 0" diagnostic; a number that does not convert ends
-// it with a conversion failure.
+// the check with the "Error 0" diagnostic; a number that does not convert
+// ends it with a conversion failure.
 void GetSymbol();
+
+// Where the current token lies: from its first byte to the look-ahead; at
+// the end of the source, the point just past its last byte.
+Span TokenSpan();
+
+// The offset in the source of the current token's first byte.
+std::uint64_t TokenOffset();

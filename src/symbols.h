@@ -1,5 +1,5 @@
 // The token vocabulary: the 33 token kinds, their spellings in source text
-// and the names by which diagnostics refer to them.
+// and the names by which diagnostics refer to them, in one table.
 #pragma once
 
 #include <cstddef>
@@ -45,15 +45,68 @@ enum TSymbol : std::uint8_t {
   symNone,       // 32: no token; the kind at end of input
 };
 
-inline constexpr int kSymbolCount = 33;
+// A kind, its source text (empty for the four kinds without a fixed text)
+// and its name in the "expected ... found" message (the spelling, but for
+// those four).
+struct TToken {
+  TSymbol kind;
+  std::string_view spelling;
+  std::string_view name;
+};
 
-// Source text of each kind; empty for the four kinds without a fixed text.
-inline constexpr std::string_view Spellings[kSymbolCount] = {
-    "",   "",   "",   "+",  "-",  "*",  "/",  "=",  "<",  ">",     ">=",
-    "<=", "#",  "(",  ")",  ",",  ".",  ";",  ":=", "VAR", "CONST", "PROCEDURE",
-    "BEGIN", "END", "IF", "THEN", "ELSEIF", "ELSE", "WHILE", "DO", "MODULE",
-    "WRITE", ""};
+inline constexpr TToken kTokens[] = {
+    {symUnknown, "", "Unknown"},    {symIdent, "", "Identifier"},
+    {symNumber, "", "Integer"},     {symPlus, "+", "+"},
+    {symMinus, "-", "-"},           {symTimes, "*", "*"},
+    {symSlash, "/", "/"},           {symEql, "=", "="},
+    {symLss, "<", "<"},             {symGtr, ">", ">"},
+    {symGeq, ">=", ">="},           {symLeq, "<=", "<="},
+    {symNeq, "#", "#"},             {symLParen, "(", "("},
+    {symRParen, ")", ")"},          {symComma, ",", ","},
+    {symPeriod, ".", "."},          {symSemicolon, ";", ";"},
+    {symBecomes, ":=", ":="},       {symVar, "VAR", "VAR"},
+    {symConst, "CONST", "CONST"},   {symProcedure, "PROCEDURE", "PROCEDURE"},
+    {symBegin, "BEGIN", "BEGIN"},   {symEnd, "END", "END"},
+    {symIf, "IF", "IF"},            {symThen, "THEN", "THEN"},
+    {symElseIf, "ELSEIF", "ELSEIF"}, {symElse, "ELSE", "ELSE"},
+    {symWhile, "WHILE", "WHILE"},   {symDo, "DO", "DO"},
+    {symModule, "MODULE", "MODULE"}, {symWrite, "WRITE", "WRITE"},
+    {symNone, "", "!none!"},
+};
 
-// Name of each kind in the "expected ... found" message: the spelling, but for
-// the four kinds without one.
-extern const std::string_view SymbolNames[kSymbolCount];
+inline constexpr int kSymbolCount = static_cast<int>(std::size(kTokens));
+
+constexpr bool TokensInKindOrder() {
+  for (int k = 0; k < kSymbolCount; ++k)
+    if (kTokens[k].kind != k) return false;
+  return true;
+}
+static_assert(TokensInKindOrder(), "kTokens must list the kinds in code order");
+static_assert(kSymbolCount == symNone + 1, "every kind has its row");
+
+// A kind's spelling and its display name, looked up by code.
+constexpr std::string_view Spelling(TSymbol s) { return kTokens[s].spelling; }
+constexpr std::string_view SymbolName(TSymbol s) { return kTokens[s].name; }
+
+// Keywords are the spellings that start with a letter.
+constexpr bool IsKeyword(std::string_view spelling) {
+  return !spelling.empty() && spelling[0] >= 'A' && spelling[0] <= 'Z';
+}
+
+// Operators are the other fixed spellings; the characters that start one.
+constexpr bool StartsOperator(unsigned char c) {
+  for (const TToken& t : kTokens)
+    if (!t.spelling.empty() && !IsKeyword(t.spelling) &&
+        static_cast<unsigned char>(t.spelling[0]) == c)
+      return true;
+  return false;
+}
+
+// The text of a name token, upper case, with its first sixteen characters
+// also as two words: the first character in the lowest byte of `lo`, zeros
+// beyond the name. The scanner makes the words as it reads the name, and
+// the identifier table keys on them.
+struct TName {
+  std::string_view text;
+  std::uint64_t lo = 0, hi = 0;
+};

@@ -15,3 +15,24 @@ std::string ConsoleText(const CheckResult& result, std::string_view program = "p
 
 // The console form's exit status: 1 after a failure report, else 0.
 int ConsoleStatus(const CheckResult& result);
+
+// The failure report's text: "Exception <kind> in Modul <program> bei
+// <address>.", a line feed and the message with its closing period, cut at
+// 1024 characters.
+std::string FailureReport(const Failure& failure, std::string_view program);
+
+// A check of `source` in memory in the console form, as the command line
+// would check a file holding it (with nobody at a terminal to wait for);
+// `block` as for CheckText.
+struct CheckOutcome {
+  int exitStatus;
+  std::string output;  // every byte the run writes to standard output
+};
+CheckOutcome CheckSource(std::string_view source, std::string_view program = "parser",
+                         std::size_t block = 0);
+
+// The console run of the command line: checks the file at `path` (standard
+// input for the empty path), writes the console text to standard output, at
+// once on a terminal and else when the run ends, waits for Enter, and
+// returns the exit status.
+int RunConsole(const std::string& path, std::string_view program);

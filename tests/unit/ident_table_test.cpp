@@ -9,29 +9,20 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "failure.h"
 #include "ident_table.h"
-#include "platform.h"
 #include "scanner.h"
+#include "source.h"
 
 namespace {
-
-// Sets the scanner's Id as an identifier token would, to text of its own.
-// (Assigning a literal to the global string where GCC 12 can see both draws
-// a false -Wrestrict warning, hence the call that is never inlined.)
-std::string IdText;
-[[gnu::noinline]] void SetId(std::string_view name) {
-  IdText.assign(name);
-  Id = IdText;
-}
 
 class IdentTable : public ::testing::Test {
  protected:
   void SetUp() override { InitIdentTable(); }
 
-  // Declares `name` the way the parser does: the scanner's Id holds it.
+  // Declares `name`, given as text.
   void Declare(const std::string& name, TIdentKind kind) {
-    SetId(name);
-    AddIdent(kind, count);
+    AddIdent(kind, ::NameOf(name), count);
   }
 
   std::int32_t count = 0;
@@ -136,17 +127,12 @@ TEST_F(IdentTable, ManyNamesOfEveryLengthEachFindOnlyThemselves) {
 // Scans `source` from memory up to its first token, as a check would: an
 // identifier leaves its name in Id, in the scanner's own buffer.
 void ScanFirstToken(const std::string& source) {
-  std::string output;
-  RunStreams streams;
-  streams.inMemory = true;
-  streams.source = source;
-  streams.output = &output;
-  BeginRun(streams);
-  InitScanner();
-  Ch = ' ';
-  LineNr = 1;
+  CheckResult result;
+  InitDiagnostics(result);
+  OpenMemorySource(source, 0);
+  StartScan();
   GetSymbol();
-  EndRun();
+  ReleaseSource();
 }
 
 // A name the scanner has just handed over comes with the words it made of
@@ -167,8 +153,8 @@ TEST_F(IdentTable, ScannedNamesAndTheSameTextAgree) {
       ScanFirstToken(source);
       ASSERT_EQ(Sym, symIdent);
       ASSERT_EQ(Id, upper);
-      EXPECT_EQ(FindIdent(Id, count), 1) << source;
-      AddIdent(ikConst, count);
+      EXPECT_EQ(FindIdent(ScannedName, count), 1) << source;
+      AddIdent(ikConst, ScannedName, count);
       EXPECT_EQ(FindIdent(upper, count), 3) << source;
       EXPECT_EQ(FindIdent(upper + "Q", count), 2) << source;
     }
@@ -193,8 +179,7 @@ TEST_F(IdentTable, LookupChangesNoDeclaredEntry) {
 TEST_F(IdentTable, DeclarationAboveDeadEntriesOverwritesThem) {
   Declare("A", ikVar);
   std::int32_t inner = count;
-  SetId("B");
-  AddIdent(ikVar, inner);  // a local of a finished scope, at index 2
+  AddIdent(ikVar, ::NameOf("B"), inner);  // a local of a finished scope, at index 2
   Declare("C", ikConst);   // the enclosing scope goes on from count 1
   EXPECT_EQ(count, 2);
   EXPECT_EQ(IdentList[2].Name, "C");
@@ -204,9 +189,8 @@ TEST_F(IdentTable, DeclarationAboveDeadEntriesOverwritesThem) {
 
 TEST_F(IdentTable, CountAtItsLimitIsAnIntegerOverflow) {
   count = std::numeric_limits<std::int32_t>::max();
-  SetId("X");
   try {
-    AddIdent(ikVar, count);
+    AddIdent(ikVar, ::NameOf("X"), count);
     FAIL() << "AddIdent raised no failure";
   } catch (const Failure& f) {
     EXPECT_EQ(f.kind, FailureKind::IntegerOverflow);

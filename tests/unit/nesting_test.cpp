@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "driver.h"
+#include "cli/console.h"
 
 namespace {
 
@@ -64,13 +64,13 @@ const std::regex kStackOverflowReport(
 class Nesting : public ::testing::TestWithParam<NestingCase> {};
 
 TEST_P(Nesting, HundredThousandLevelsPass) {
-  const CheckOutcome r = CheckSource(GetParam().source(100000), "");
+  const CheckOutcome r = CheckSource(GetParam().source(100000));
   EXPECT_EQ(r.output, "Done, no syntax errors detected...\r\n");
   EXPECT_EQ(r.exitStatus, 0);
 }
 
 TEST_P(Nesting, MillionLevelsReportStackOverflow) {
-  const CheckOutcome r = CheckSource(GetParam().source(1000000), "");
+  const CheckOutcome r = CheckSource(GetParam().source(1000000));
   EXPECT_TRUE(std::regex_match(r.output, kStackOverflowReport)) << r.output;
   EXPECT_EQ(r.exitStatus, 1);
 }
@@ -83,16 +83,16 @@ INSTANTIATE_TEST_SUITE_P(Constructs, Nesting, ::testing::ValuesIn(kCases),
 TEST(NestingFlat, MillionStatementsInOneSequencePass) {
   std::string body;
   for (int i = 0; i < 1000000; ++i) body += "WRITE (1);";
-  const CheckOutcome r = CheckSource(InBody(body), "");
+  const CheckOutcome r = CheckSource(InBody(body));
   EXPECT_EQ(r.output, "Done, no syntax errors detected...\r\n");
   EXPECT_EQ(r.exitStatus, 0);
 }
 
 // The failure unwinds the whole run: the next run starts at depth 0.
 TEST(NestingFlat, RunAfterOverflowStartsAfresh) {
-  CheckSource(InBody(Nest(1000000, "BEGIN ", "", " END")), "");
+  CheckSource(InBody(Nest(1000000, "BEGIN ", "", " END")));
   const CheckOutcome r =
-      CheckSource(InBody("WRITE " + Nest(100000, "(", "1", ")")), "");
+      CheckSource(InBody("WRITE " + Nest(100000, "(", "1", ")")));
   EXPECT_EQ(r.output, "Done, no syntax errors detected...\r\n");
 }
 

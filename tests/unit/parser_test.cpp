@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver.h"
+#include "cli/console.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class ParserCases : public ::testing::TestWithParam<Case> {};
 TEST_P(ParserCases, WritesExactly) {
   const Case& c = GetParam();
   // Standard input is given as empty, so the wait for Enter returns at once.
-  const CheckOutcome r = CheckSource(c.source, "");
+  const CheckOutcome r = CheckSource(c.source);
   EXPECT_EQ(r.output, c.expected) << "source: " << c.source;
   EXPECT_EQ(r.exitStatus, 0);
 }
@@ -39,7 +39,7 @@ TEST_P(ParserCases, WritesExactly) {
 TEST_P(ParserCases, WritesTheSameReadInSmallBlocks) {
   const Case& c = GetParam();
   for (const std::size_t block : {1, 2, 3, 7, 8, 9, 16}) {
-    const CheckOutcome r = CheckSource(c.source, "", "parser", block);
+    const CheckOutcome r = CheckSource(c.source, "parser", block);
     EXPECT_EQ(r.output, c.expected) << "blocks of " << block << ", source: " << c.source;
     EXPECT_EQ(r.exitStatus, 0);
   }

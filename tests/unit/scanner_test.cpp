@@ -16,10 +16,11 @@
 
 #include <unistd.h>
 
+#include "cli/console.h"
 #include "diagnostics.h"
-#include "driver.h"
-#include "platform.h"
+#include "failure.h"
 #include "scanner.h"
+#include "source.h"
 #include "symbols.h"
 
 namespace {
@@ -30,57 +31,43 @@ namespace {
 // the first block boundary anywhere in a token.
 constexpr std::size_t kBlock = 64 * 1024;
 
-// The state the driver sets up before its first token request.
-void StartScanner(std::int32_t firstLine) {
-  InitDiagnostics();
-  InitScanner();
-  Ch = ' ';
-  LineNr = firstLine;
-}
-
-// A scanner run over bytes in memory, writing to a string.
+// A scanner run over bytes in memory; a diagnostic goes into its result.
 class MemoryScan {
  public:
   explicit MemoryScan(std::string_view source, std::int32_t firstLine = 1)
       : source_(source) {
-    RunStreams s;
-    s.inMemory = true;
-    s.source = source_;
-    s.output = &output_;
-    BeginRun(s);
-    StartScanner(firstLine);
+    InitDiagnostics(result_);
+    OpenMemorySource(source_, 0);
+    StartScan(firstLine);
   }
-  ~MemoryScan() { EndRun(); }
+  ~MemoryScan() { ReleaseSource(); }
   MemoryScan(const MemoryScan&) = delete;
   MemoryScan& operator=(const MemoryScan&) = delete;
 
-  const std::string& Output() {
-    FlushOutput();
-    return output_;
+  // The diagnostic line, as the console writes it, if there was one.
+  std::string Output() const {
+    return result_.outcome == Outcome::Diagnostic ? ConsoleText(result_) : "";
   }
 
  private:
   std::string source_;
-  std::string output_;
+  CheckResult result_;
 };
 
 // A scanner run over a temporary file holding `bytes`, read in blocks.
-// Only for sources without a diagnostic: one would write to the process's
-// standard output and wait on its standard input.
+// Only for sources without a diagnostic.
 class FileScan {
  public:
   explicit FileScan(const std::string& bytes)
       : path_(std::filesystem::temp_directory_path() /
               ("scanner_test_" + std::to_string(getpid()))) {
     std::ofstream(path_, std::ios::binary) << bytes;
-    RunStreams s;
-    s.path = path_.string();
-    BeginRun(s);
-    OpenSource();
-    StartScanner(1);
+    InitDiagnostics(result_);
+    OpenFileSource(path_.string());
+    StartScan(1);
   }
   ~FileScan() {
-    EndRun();
+    ReleaseSource();
     std::filesystem::remove(path_);
   }
   FileScan(const FileScan&) = delete;
@@ -88,6 +75,7 @@ class FileScan {
 
  private:
   std::filesystem::path path_;
+  CheckResult result_;
 };
 
 // The current token: identifiers and numbers with their value, every other
@@ -99,7 +87,7 @@ std::string Render() {
     case symNumber:
       return "num:" + std::to_string(Num);
     default:
-      return std::string(SymbolNames[Sym]);
+      return std::string(SymbolName(Sym));
   }
 }
 

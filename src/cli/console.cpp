@@ -1,0 +1,164 @@
+#include "cli/console.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "check.h"
+#include "source.h"
+
+namespace {
+
+constexpr std::size_t kReportLimit = 1024;  // characters of a failure report
+
+// Counts UTF-8 characters: every byte that does not continue a sequence.
+bool StartsCharacter(unsigned char b) { return (b & 0xC0) != 0x80; }
+
+void AddLine(std::string& out, std::string_view text) {
+  out += text;
+  out += "\r\n";
+}
+
+void AddFindingLine(std::string& out, const Finding& f) {
+  out += std::to_string(f.consoleLine);
+  out += ": ";
+  AddLine(out, f.message);
+}
+
+}  // namespace
+
+std::string FailureReport(const Failure& failure, std::string_view program) {
+  char address[9];
+  std::snprintf(address, sizeof address, "%08X",
+                static_cast<unsigned>(failure.address & 0xFFFFFFFFu));
+  std::string text = "Exception ";
+  text += FailureKindName(failure.kind);
+  text += " in Modul ";
+  text += program;
+  text += " bei ";
+  text += address;
+  text += ".\n";
+  text += failure.message;
+  if (!failure.message.empty() && failure.message.back() != '.') text += '.';
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (StartsCharacter(static_cast<unsigned char>(text[i])) && ++chars > kReportLimit) {
+      text.resize(i);
+      break;
+    }
+  }
+  return text;
+}
+
+std::string ConsoleText(const CheckResult& result, std::string_view program) {
+  std::string out;
+  for (const Finding& f : result.findings)
+    if (f.severity == Severity::Warning) AddFindingLine(out, f);
+  switch (result.outcome) {
+    case Outcome::Clean:
+      AddLine(out, kSuccessLine);
+      break;
+    case Outcome::Diagnostic:
+      AddFindingLine(out, *result.Error());
+      break;
+    case Outcome::Failure:
+      AddLine(out, FailureReport(*result.failure, program));
+      break;
+  }
+  return out;
+}
+
+int ConsoleStatus(const CheckResult& result) { return result.outcome == Outcome::Failure ? 1 : 0; }
+
+CheckOutcome CheckSource(std::string_view source, std::string_view program, std::size_t block) {
+  const CheckResult result = CheckText(source, {}, block);
+  return {ConsoleStatus(result), ConsoleText(result, program)};
+}
+
+// ---- The process's own streams ------------------------------------------------
+
+namespace {
+
+// True when `fd` is an open descriptor.
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+// A closed standard descriptor would be handed out again by the next open,
+// so that the source file would pose as standard input or output. Its slot is
+// filled with /dev/null and the stream counted as closed instead.
+bool ReserveStandardFd(int fd) {
+  if (IsOpen(fd)) return true;
+  const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+  if (null >= 0 && null != fd) {
+    dup2(null, fd);
+    close(null);
+  }
+  return false;
+}
+
+// Writes all of `text` to standard output; false if that fails.
+bool WriteAll(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(1, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Reads and discards one line of standard input, a byte at a time so that
+// the rest is left to others. A carriage return (with a line feed directly
+// after it, when one is at hand without blocking) or a line feed ends the
+// line; at the end of standard input the wait is over at once. False if
+// standard input cannot be read.
+bool WaitForEnter(bool stdinOpen) {
+  if (!stdinOpen) return false;
+  // A device other than a terminal has no size, so it is at its end from the
+  // start: an endless one cannot keep the run waiting.
+  struct stat st;
+  if (fstat(0, &st) == 0 && S_ISCHR(st.st_mode) && !isatty(0)) return true;
+  for (;;) {
+    unsigned char b;
+    const ssize_t n = read(0, &b, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0 || b == '\n') return true;
+    if (b == '\r') break;
+  }
+  // Take a line feed along, but never block for it: only from a file, where
+  // reading cannot block and a byte read too far can be given back.
+  if (fstat(0, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  unsigned char b;
+  if (read(0, &b, 1) == 1 && b != '\n') lseek(0, -1, SEEK_CUR);
+  return true;
+}
+
+}  // namespace
+
+int RunConsole(const std::string& path, std::string_view program) {
+  const bool stdinOpen = ReserveStandardFd(0);
+  const bool stdoutOpen = ReserveStandardFd(1);
+  StandardInputClosed = !stdinOpen;
+  CheckResult result = CheckFile(path);
+  if (!stdoutOpen) return 1;
+  std::string text = ConsoleText(result, program);
+  const bool terminal = isatty(1);
+  // On a terminal the lines are there before the wait; to a file or a pipe
+  // the output is written when the run ends.
+  if (terminal && !WriteAll(text)) return 1;
+  if (result.outcome != Outcome::Failure && !WaitForEnter(stdinOpen)) {
+    try {
+      RaiseIoFailure(stdinOpen ? errno : kIoNoInput);
+    } catch (const Failure& failure) {
+      result.failure = failure;
+    }
+    const std::string report = FailureReport(*result.failure, program) + "\r\n";
+    if (terminal) return WriteAll(report), 1;
+    text += report;
+  }
+  if (!terminal && !WriteAll(text)) return 1;
+  return ConsoleStatus(result);
+}

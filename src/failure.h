@@ -1,0 +1,55 @@
+// Failures that are no diagnostic of the source: the source cannot be opened
+// or read, a number does not convert, a counter or the memory or the stack
+// runs out. Each is raised where it arises, as an exception, and turned into
+// the check's result once, by the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// In the order of their codes, F1 to F5.
+enum class FailureKind : std::uint8_t {
+  InputOutput,
+  Conversion,
+  IntegerOverflow,
+  OutOfMemory,
+  StackOverflow,
+};
+
+struct Failure {
+  FailureKind kind;
+  std::string message;
+  std::uintptr_t address;  // code address of the raise, relative to the image
+};
+
+// Raises `kind` with `message`, recording the caller's code address.
+[[noreturn]] void RaiseFailure(FailureKind kind, std::string message);
+
+// Raises an input/output failure for the system error number `err`, or for
+// one of the codes below.
+[[noreturn]] void RaiseIoFailure(int err);
+inline constexpr int kIoNoInput = 104;   // standard input is not open
+inline constexpr int kIoNoOutput = 105;  // standard output is not open
+
+// The message of an input/output failure with code `err`.
+std::string IoFailureText(int err);
+
+// Raises the integer-overflow failure of a counter at 2147483647.
+[[noreturn]] void RaiseCountOverflow();
+
+// Raises `counter` by one; passing 2147483647 is an integer-overflow failure.
+// Inline, since the line counter goes through it at every line end.
+inline void RaiseCount(std::int32_t& counter) {
+  if (counter == INT32_MAX) [[unlikely]]
+    RaiseCountOverflow();
+  ++counter;
+}
+
+// The identifier of a failure kind, as the report's first line shows it,
+// and its stable code.
+std::string_view FailureKindName(FailureKind kind);
+std::string_view FailureCode(FailureKind kind);
+
+// The code address of `ret` (a return address) relative to the image start.
+std::uintptr_t ImageOffset(const void* ret);

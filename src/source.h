@@ -1,0 +1,76 @@
+// The source bytes: a buffered reader over a file, standard input or bytes
+// in memory, handed to the scanner block by block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The bytes [cur, end) are read but not yet consumed; Refill fetches the
+// next block. Readers behave exactly as if they took one byte at a time,
+// asking before each whether one is left.
+struct ByteStream {
+  int fd = -1;               // -1: the stream reads bytes in memory only
+  bool ownsFd = false;       // opened here, so closed here
+  bool regularFile = false;  // reads never block, and the offset can be reset
+  int refuseCode = 0;        // nonzero: the first read fails with this code
+  bool atEnd = false;        // a read found the end; no further reads happen
+  std::size_t blockSize = 0;  // in memory: 0 hands over all bytes at once
+  std::unique_ptr<unsigned char[]> block;
+  const unsigned char* memoryEnd = nullptr;  // in memory: the end of the bytes
+  const unsigned char* start = nullptr;  // first byte of the current block
+  const unsigned char* cur = nullptr;
+  const unsigned char* end = nullptr;
+  unsigned char beforeStart = 0;  // the byte consumed just before `start`
+  // The address that a byte's offset in the source is counted from: the
+  // byte at p lies at offset p - origin (as integers), whichever block
+  // holds it.
+  std::uintptr_t origin = 0;
+};
+
+// Fetches the next block into `s`. Returns false at the end of the stream
+// (for good: later calls do not read again); a failed read raises an
+// input/output failure.
+bool Refill(ByteStream& s);
+
+// The stream holds a byte or can fetch one.
+inline bool HasByte(ByteStream& s) { return s.cur != s.end || Refill(s); }
+
+// The byte consumed last, and the one before it (0 where there is none).
+inline unsigned char LastByte(const ByteStream& s) {
+  return s.cur > s.start ? s.cur[-1] : s.beforeStart;
+}
+inline unsigned char ByteBeforeLast(const ByteStream& s) {
+  return s.cur - 1 > s.start ? s.cur[-2] : s.beforeStart;
+}
+
+// The offset in the source of the byte at `p` of the current block.
+inline std::uint64_t OffsetOf(const ByteStream& s, const unsigned char* p) {
+  return reinterpret_cast<std::uintptr_t>(p) - s.origin;
+}
+
+// The source of the current check.
+extern ByteStream SourceFile;
+
+// Standard input was found closed when the process started (its slot is
+// then held by /dev/null): as the source it fails at the first read.
+extern bool StandardInputClosed;
+
+// Makes the source the bytes in memory, handed over `block` bytes at a
+// time (0: all at once), as a file is read in blocks.
+void OpenMemorySource(std::string_view bytes, std::size_t block);
+
+// Opens the file at `path`, or standard input for the empty path; a file
+// that cannot be opened raises an input/output failure.
+void OpenFileSource(const std::string& path);
+
+// Closes the source if it was opened here; a failed close is an
+// input/output failure.
+void CloseSource();
+
+// Ends the use of the source: a shared, seekable standard input is left at
+// the offset that one-byte reads would have left, so that a later reader
+// goes on from the byte after the last one consumed. Never fails.
+void ReleaseSource();
