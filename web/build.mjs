@@ -1,9 +1,10 @@
 // Bundles the page into a folder of static files:
 //   node build.mjs --module <glue.js> --examples <dir> --out <dir>
-// <glue.js> is the WebAssembly build's glue (the module's bytes inside it),
-// <dir> of examples holds the *.mod programs the page offers.
+// <glue.js> is the WebAssembly build's glue, with the module's bytes beside it
+// (<glue>.wasm); <dir> of examples holds the *.mod programs the page offers.
 // The folder then holds index.html, style.css and app.js, nothing else: the
-// page needs no server beyond one that hands out these files.
+// bundle holds the module's bytes and the examples, so that the page makes
+// no request beyond these files and also works opened from its folder.
 import { build } from "esbuild";
 import { copyFile, mkdir, readdir, readFile } from "node:fs/promises";
 import path from "node:path";
@@ -35,6 +36,9 @@ const buildInputs = {
   name: "build-inputs",
   setup(b) {
     b.onResolve({ filter: /^checker-module$/ }, () => ({ path: path.resolve(args.module) }));
+    b.onResolve({ filter: /^checker-bytes$/ }, () => ({
+      path: path.resolve(args.module).replace(/\.js$/, ".wasm"),
+    }));
     b.onResolve({ filter: /^examples-data$/ }, () => ({ path: "examples", namespace: "examples" }));
     b.onLoad({ filter: /.*/, namespace: "examples" }, async () => ({
       contents: JSON.stringify(await loadExamples(args.examples)),
@@ -55,6 +59,7 @@ const result = await build({
   // The glue asks for these only when it runs under node.
   external: ["fs", "path", "crypto"],
   outfile: path.join(args.out, "app.js"),
+  loader: { ".wasm": "binary" },
   plugins: [buildInputs],
   logLevel: "warning",
   metafile: true,

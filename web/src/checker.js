@@ -1,7 +1,8 @@
 // The checker compiled to WebAssembly, as the page and the node scripts use
 // it. `createModule` is the factory that the WebAssembly build's glue
-// exports; `options` go to it (node hands it the module's bytes, as its
-// fetch cannot load them).
+// exports; `options` go to it, among them `wasmBinary`, the module's bytes:
+// the page's bundle holds them and node reads them from their file, so that
+// the glue never fetches them (node's fetch cannot).
 //
 // A check returns the module's answer, parsed:
 //   console  the console text, every line ended by CR LF as the command line

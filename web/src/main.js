@@ -12,6 +12,7 @@ import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { defaultHighlightStyle, syntaxHighlighting } from "@codemirror/language";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
 import createModule from "checker-module";
+import wasmBinary from "checker-bytes";
 import examples from "examples-data";
 import { loadChecker } from "./checker.js";
 import { languageSupport } from "./language.js";
@@ -62,6 +63,7 @@ function severityOf(finding) {
 
 function renderMessage(finding) {
   const box = document.createElement("div");
+  box.className = "finding-message";
   box.textContent = finding.message;
   if (finding.hints?.length) {
     const list = document.createElement("ul");
@@ -182,7 +184,7 @@ function makeEditor(text) {
 }
 
 async function start() {
-  checker = await loadChecker(createModule);
+  checker = await loadChecker(createModule, { wasmBinary });
   pageState.nesting = checker.nesting;
   document.getElementById("nesting-limit").textContent = String(checker.nesting);
   fillExamples();

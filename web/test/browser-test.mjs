@@ -68,7 +68,9 @@ test("the page loads without errors and asks only for its own files", async () =
     const { origin, pathname } = new URL(url);
     assert.ok(origin === server.origin && ownFiles.has(pathname), `a request beyond the page's files: ${url}`);
   }
-  assert.match(await page.textContent("header"), /nest \d+ levels deep/);
+  // The help text states the build's nesting limit.
+  const limit = await page.evaluate(() => window.parserPage.state.nesting);
+  assert.match(await page.textContent("header"), new RegExp(`nest\\s+${limit}\\s+levels deep`));
   await page.close();
 });
 
@@ -110,7 +112,7 @@ test("typing a fault underlines its token, and mending it clears the mark", asyn
   assert.equal(await status(page), "5: Error 4: Unknown Identifier\n");
   assert.deepEqual(await marks(page), [{ severity: "error", text: "y", line: 4 }]);
   assert.equal(await page.textContent(".cm-inline-message"), "Error 4: Unknown Identifier");
-  await page.screenshot({ path: args.screenshot });
+  await page.screenshot({ path: args.screenshot, fullPage: true });
 
   before = await checks(page);
   await page.keyboard.press("Backspace");

@@ -7,9 +7,11 @@ import { loadChecker } from "../src/checker.js";
 
 const require = createRequire(import.meta.url);
 
-// The checker from the glue file `glue` (the module's bytes are inside it).
+// The checker from the glue file `glue`, handed the bytes of the module
+// beside it.
 export function loadNodeChecker(glue) {
-  return loadChecker(require(path.resolve(glue)));
+  const wasmBinary = readFileSync(path.resolve(glue).replace(/\.js$/, ".wasm"));
+  return loadChecker(require(path.resolve(glue)), { wasmBinary });
 }
 
 // The examples of `dir`: { name, text, expected } with `expected` the

@@ -56,12 +56,15 @@ export const NESTINGS = {
   mixed,
 };
 
-// A small deterministic generator, so that every run checks the same text.
+// A small deterministic generator (mulberry32), so that every run checks
+// the same text.
 function random(seed) {
   let s = seed >>> 0;
   return (n) => {
-    s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
-    return s % n;
+    s = (s + 0x6d2b79f5) >>> 0;
+    let t = Math.imul(s ^ (s >>> 15), s | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) % n;
   };
 }
 
