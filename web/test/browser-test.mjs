@@ -133,7 +133,13 @@ test("every construct nests to the limit in Chromium; 100 times deeper is the re
   const inPage = (text) => page.evaluate((t) => window.parserPage.check(t).status, text);
   for (const [kind, source] of Object.entries(NESTINGS)) {
     const deepest = deepestAccepted(nodeChecker.check, source, limit + 10);
-    assert.match(await inPage(source(deepest)), /^Done, no syntax errors detected/, `${kind} at ${deepest}`);
+    // Many times over, so that the engine's optimised code runs it too.
+    const statuses = await page.evaluate(([t, n]) => {
+      const seen = new Set();
+      for (let i = 0; i < n; i++) seen.add(window.parserPage.check(t).status);
+      return [...seen];
+    }, [source(deepest), 100]);
+    assert.deepEqual(statuses, ["Done, no syntax errors detected...\n"], `${kind} at ${deepest}`);
     assert.equal(await inPage(source(deepest + 1)), STACK_OVERFLOW.replace("\r", ""), kind);
   }
   // Through the editor, as a user would paste it.

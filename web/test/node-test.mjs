@@ -16,6 +16,7 @@ const args = argumentsOf(["module", "portable", "examples"]);
 const checker = await loadNodeChecker(args.module);
 const portable = await loadNodeChecker(args.portable);
 const examples = readExamples(args.examples);
+const REPEATS = 100;
 
 test("every example gives its expected console output", () => {
   assert.ok(examples.length > 0, "no examples found");
@@ -66,7 +67,12 @@ test("each construct nests to the limit, and one level more is a stack overflow"
     // Each construct's own level plus at most the few around it (the
     // statement and expression that hold the innermost part).
     assert.ok(deepest >= limit - 3 && deepest <= limit, `${kind}: nests ${deepest} deep, limit ${limit}`);
-    assert.match(checker.check(source(deepest)).status, /^Done, no syntax errors detected/, kind);
+    // Many times over, so that the engine's optimised code, whose frames
+    // may be larger, runs it too.
+    const text = source(deepest);
+    for (let i = 0; i < REPEATS; i++) {
+      assert.match(checker.check(text).status, /^Done, no syntax errors detected/, `${kind}, check ${i}`);
+    }
     assert.equal(checker.check(source(deepest + 1)).console, STACK_OVERFLOW, kind);
   }
 });
