@@ -23,8 +23,6 @@ void InitDiagnostics(CheckResult& result) {
   LineNr = 0;
 }
 
-CheckResult& CurrentResult() { return *Result; }
-
 void Warn(const TMessage& m) {
   Result->findings.push_back(AtCurrentToken(m, Severity::Warning, std::string(m.text)));
 }

@@ -39,9 +39,6 @@ struct RunEnded {};
 // Starts a check that records its findings in `result`.
 void InitDiagnostics(CheckResult& result);
 
-// The result of the check being run.
-CheckResult& CurrentResult();
-
 // Records the warning `m` at the current token; the check goes on.
 void Warn(const TMessage& m);
 

@@ -27,10 +27,9 @@ struct Failure {
 [[noreturn]] void RaiseFailure(FailureKind kind, std::string message);
 
 // Raises an input/output failure for the system error number `err`, or for
-// one of the codes below.
+// the code below.
 [[noreturn]] void RaiseIoFailure(int err);
-inline constexpr int kIoNoInput = 104;   // standard input is not open
-inline constexpr int kIoNoOutput = 105;  // standard output is not open
+inline constexpr int kIoNoInput = 104;  // standard input is not open
 
 // The message of an input/output failure with code `err`.
 std::string IoFailureText(int err);

@@ -67,6 +67,11 @@ Key KeyOf(const Sketch& s) {
   return static_cast<Key>(h >> 56);
 }
 
+// Before changing the search, run tests/unit/ident_table_test.cpp in both
+// builds (the vector compares and -DPARSER_PORTABLE_SEARCH=ON, as CI does),
+// the fuzz target (.ci/fuzz) and the benchmark's lookup and many-names
+// figures (bench/parser_bench).
+//
 // Keys are compared sixteen at a time, a chunk of the table. Within a chunk
 // they are kept newest first: the key of entry 16c + k lies at 16c + 15 - k,
 // and bit j of a chunk's matches stands for the key at 16c + j, so that the

@@ -17,12 +17,16 @@ TName ScannedName;
 namespace {
 
 // Where the current token starts, and where the current line and the one
-// before it start, as offsets in the source. A token's place is worked out
-// from these only when something asks for it, so that scanning pays one
-// store a token and two a line end.
-std::uint64_t TokenStart = 0;
-std::uint64_t LineStart = 0;
-std::uint64_t PrevLineStart = 0;
+// before it start, as addresses in the numbering of the current block: the
+// offset in the source is the mark less the stream's origin. Marks are kept
+// as addresses, so that scanning pays one store a token and two a line end;
+// when a new block comes, they move with the origin. A place is worked out
+// from them only when something asks for it.
+std::uintptr_t TokenMark = 0;
+std::uintptr_t LineMark = 0;
+std::uintptr_t PrevLineMark = 0;
+
+std::uintptr_t MarkOf(const unsigned char* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 // The text of the current number as far as anything can need it: its first
 // 1024 characters, more than the conversion failure's report (cut at 1024
@@ -113,6 +117,11 @@ constexpr OperatorKinds kOperatorKinds = [] {
 }();
 
 // ---- Eight bytes at a time --------------------------------------------------
+//
+// Before changing anything here, run tests/unit/scanner_test.cpp (every
+// token at every place of a block boundary, by file and from memory), the
+// small-block cases of tests/unit/parser_test.cpp, a while of the fuzz target
+// (.ci/fuzz), and the benchmark (bench/parser_bench) for the speed this buys.
 //
 // The loops over blanks and identifiers look at a whole word of the buffer at
 // once where eight bytes are left in it, and take from the word only as many
@@ -283,7 +292,12 @@ void Sync(const Cursor& c) { SourceFile.cur = c.p; }
 // Fetches the next block once [p, end) is used up; false at the end of input.
 bool More(Cursor& c) {
   Sync(c);
+  const std::uintptr_t before = SourceFile.origin;
   const bool more = Refill(SourceFile);
+  const std::uintptr_t shift = SourceFile.origin - before;
+  TokenMark += shift;
+  LineMark += shift;
+  PrevLineMark += shift;
   c = {SourceFile.cur, SourceFile.end};
   return more;
 }
@@ -293,14 +307,13 @@ bool More(Cursor& c) {
 // and line feed pair, which counts once. The next line starts after it.
 void CountLineEnd(unsigned char b, const Cursor& c) {
   Sync(c);
-  const std::uint64_t next = OffsetOf(SourceFile, c.p);
   if (b == '\n' && ByteBeforeLast(SourceFile) == '\r') {
-    LineStart = next;
+    LineMark = MarkOf(c.p);
     return;
   }
   RaiseCount(LineNr);
-  PrevLineStart = LineStart;
-  LineStart = next;
+  PrevLineMark = LineMark;
+  LineMark = MarkOf(c.p);
 }
 
 // Moves the look-ahead to the next byte, which the block must still hold.
@@ -497,9 +510,10 @@ bool ScanOperator(Cursor& c) {
   FinishIdentifier(text, n + 1, first | run << 8, 0);
 }
 
-// The column of the byte at `offset` in the line that starts at `lineStart`.
-std::int32_t ColumnOf(std::uint64_t offset, std::uint64_t lineStart) {
-  const std::uint64_t column = offset - lineStart + 1;
+// The column of the byte marked `at` in the line whose start is marked
+// `lineStart`.
+std::int32_t ColumnOf(std::uintptr_t at, std::uintptr_t lineStart) {
+  const std::uint64_t column = std::uint64_t{at - lineStart} + 1;
   return column > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(column);
 }
 
@@ -510,7 +524,7 @@ std::int32_t ColumnOf(std::uint64_t offset, std::uint64_t lineStart) {
   f.code = ErrUnexpectedChar.code;
   f.message = std::string(ErrUnexpectedChar.text) + ": " + static_cast<char>(Ch);
   f.consoleLine = LineNr;
-  const Position at{LineNr, ColumnOf(TokenStart, LineStart)};
+  const Position at{LineNr, ColumnOf(TokenMark, LineMark)};
   f.span = Span{at, {at.line, at.column + 1}};
   EndWithDiagnostic(std::move(f));
 }
@@ -523,7 +537,7 @@ void StartScan(std::int32_t firstLine) {
   Id = {};
   ScannedName = {};
   Num = 0;
-  TokenStart = LineStart = PrevLineStart = 0;
+  TokenMark = LineMark = PrevLineMark = SourceFile.origin;
   LineNr = firstLine;
 }
 
@@ -532,23 +546,16 @@ Span TokenSpan() {
   // The look-ahead is a byte of the source unless the source is at its end,
   // where it is the blank after the last byte.
   const bool real = !(s.atEnd && s.cur == s.end);
-  const std::uint64_t lookahead = OffsetOf(s, s.cur) - (real ? 1 : 0);
+  const std::uintptr_t lookahead = MarkOf(s.cur) - (real ? 1 : 0);
+  const bool before = lookahead - s.origin < TokenMark - s.origin;  // compared as offsets
   const unsigned char b = LastByte(s);
   // A line end as the look-ahead has been counted: the token lies on the
   // line before.
   const bool counted = real && (b == '\r' || (b == '\n' && ByteBeforeLast(s) != '\r'));
   const std::int32_t line = counted ? LineNr - 1 : LineNr;
-  const std::uint64_t lineStart = counted ? PrevLineStart : LineStart;
-  const std::uint64_t end = lookahead < TokenStart ? TokenStart : lookahead;
-  return {{line, ColumnOf(TokenStart, lineStart)}, {line, ColumnOf(end, lineStart)}};
-}
-
-std::uint64_t TokenOffset() { return TokenStart; }
-
-void ReadChar() {
-  Cursor c{SourceFile.cur, SourceFile.end};
-  Advance(c);
-  Sync(c);
+  const std::uintptr_t lineStart = counted ? PrevLineMark : LineMark;
+  const std::uintptr_t end = before ? TokenMark : lookahead;
+  return {{line, ColumnOf(TokenMark, lineStart)}, {line, ColumnOf(end, lineStart)}};
 }
 
 // Scans one token, or up to the end of input, from the look-ahead on.
@@ -558,11 +565,11 @@ void GetSymbol() {
     int b = Ch;
     if (b == ' ' && (b = SkipBlanks(c)) < 0) {
       Sym = symNone;
-      TokenStart = OffsetOf(SourceFile, c.p);
+      TokenMark = MarkOf(c.p);
       return Sync(c);
     }
     // The token's first byte is the look-ahead, the byte consumed last.
-    TokenStart = reinterpret_cast<std::uintptr_t>(c.p - 1) - SourceFile.origin;
+    TokenMark = MarkOf(c.p - 1);
     // Names and keywords, the most frequent tokens, are taken first, then
     // numbers: tests ahead of a jump through a table run faster (as
     // measured) than the jump.

@@ -33,9 +33,6 @@ inline constexpr std::size_t kMaxIdLength = 255;
 // `firstLine`, no token yet. GetSymbol then scans the first token.
 void StartScan(std::int32_t firstLine = 1);
 
-// Moves the look-ahead one character on.
-void ReadChar();
-
 // Scans the next token into Sym (and Id or Num). An unexpected character ends
 // the check with the "Error 0" diagnostic; a number that does not convert
 // ends it with a conversion failure.
@@ -44,6 +41,3 @@ void GetSymbol();
 // Where the current token lies: from its first byte to the look-ahead; at
 // the end of the source, the point just past its last byte.
 Span TokenSpan();
-
-// The offset in the source of the current token's first byte.
-std::uint64_t TokenOffset();

@@ -35,9 +35,6 @@ struct ByteStream {
 // input/output failure.
 bool Refill(ByteStream& s);
 
-// The stream holds a byte or can fetch one.
-inline bool HasByte(ByteStream& s) { return s.cur != s.end || Refill(s); }
-
 // The byte consumed last, and the one before it (0 where there is none).
 inline unsigned char LastByte(const ByteStream& s) {
   return s.cur > s.start ? s.cur[-1] : s.beforeStart;
