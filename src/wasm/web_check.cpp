@@ -5,7 +5,7 @@
 // The answer:
 //   {"console": "<the console text, CR LF line ends>",
 //    "status":  "<the same without the CRs>",
-//    "result":  <the structured result: outcome and findings>}
+//    "result":  <the JSON form's object, as `parser --format=json` writes it>}
 //
 // A check runs on the module's own stack (there are no threads here); the
 // build's nesting limit keeps the deepest recursion the parser allows within
@@ -20,12 +20,20 @@
 
 #include "check.h"
 #include "cli/console.h"
-#include "wasm/result_json.h"
+#include "cli/forms.h"
 
 namespace {
 
 // The last answer, kept until the next check so that the page can read it.
 std::string Answer;
+
+// `text` as a JSON string. A character outside the language may be a lone
+// byte of a multi-byte character, which the console prints as it is; JSON
+// holds only whole characters, so such a byte becomes U+FFFD, as in the JSON
+// form.
+std::string JsonString(std::string_view text) {
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 std::string WithoutCarriageReturns(std::string_view text) {
   std::string out;
@@ -45,15 +53,11 @@ EMSCRIPTEN_KEEPALIVE const char* parser_check(const char* text, int size) {
   const CheckResult result =
       CheckText(std::string_view(text, static_cast<std::size_t>(size)), {.hints = true});
   const std::string console = ConsoleText(result);
-  nlohmann::json answer = {
-      {"console", console},
-      {"status", WithoutCarriageReturns(console)},
-      {"result", ResultJson(result)},
-  };
-  // A character outside the language may be a lone byte of a multi-byte
-  // character, which the console prints as it is; JSON holds only whole
-  // characters, so such a byte becomes U+FFFD.
-  Answer = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string form = JsonLine(result, "");
+  form.pop_back();  // its line feed
+  Answer = "{\"console\":" + JsonString(console) +
+           ",\"status\":" + JsonString(WithoutCarriageReturns(console)) +
+           ",\"result\":" + form + "}";
   return Answer.c_str();
 }
 

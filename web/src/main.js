@@ -16,7 +16,7 @@ import wasmBinary from "checker-bytes";
 import examples from "examples-data";
 import { loadChecker } from "./checker.js";
 import { languageSupport } from "./language.js";
-import { spanToRange } from "./positions.js";
+import { spanOf, spanToRange } from "./positions.js";
 
 const PAUSE_MS = 250;  // quiet time after typing before the next check
 
@@ -79,8 +79,8 @@ function renderMessage(finding) {
 }
 
 function diagnosticsOf(doc, findings) {
-  return findings.filter((f) => f.span).map((f) => ({
-    ...spanToRange(doc, f.span),
+  return findings.filter(spanOf).map((f) => ({
+    ...spanToRange(doc, spanOf(f)),
     severity: severityOf(f),
     source: f.code,
     message: f.message,
@@ -89,8 +89,8 @@ function diagnosticsOf(doc, findings) {
 }
 
 function messagesOf(doc, findings) {
-  const widgets = findings.filter((f) => f.span).map((f) => {
-    const { from } = spanToRange(doc, f.span);
+  const widgets = findings.filter(spanOf).map((f) => {
+    const { from } = spanToRange(doc, spanOf(f));
     return Decoration.widget({ widget: new MessageWidget(f.message, severityOf(f)), side: 1 })
       .range(doc.lineAt(from).to);
   });
@@ -101,7 +101,7 @@ function showFindings(findings) {
   findingsList.replaceChildren(...findings.map((f) => {
     const item = document.createElement("li");
     item.className = `finding finding-${severityOf(f)}`;
-    const where = f.span ? `line ${f.span.start.line}, column ${f.span.start.column}` : "no position";
+    const where = f.line != null ? `line ${f.line}, column ${f.column}` : "no position";
     const head = document.createElement("div");
     head.textContent = `${f.code} (${where}): `;
     head.append(renderMessage(f));

@@ -40,3 +40,13 @@ export function spanToRange(doc, span) {
   const to = Math.max(from, positionToOffset(doc, span.end));
   return { from, to };
 }
+
+// The span of a finding or hint of the JSON form ({ line, column, endLine,
+// endColumn }, null where it has no place), or null.
+export function spanOf(place) {
+  if (place?.line == null) return null;
+  return {
+    start: { line: place.line, column: place.column },
+    end: { line: place.endLine, column: place.endColumn },
+  };
+}

@@ -87,7 +87,7 @@ test("each example shows its expected output in the status line, with its marks 
     // One underline per finding with a place, of its severity; one hint
     // line per hint under the editor.
     const { result } = await page.evaluate(() => window.parserPage.check(window.parserPage.text()));
-    const placed = result.findings.filter((f) => f.span);
+    const placed = result.findings.filter((f) => f.line != null);
     assert.deepEqual((await marks(page)).map((m) => m.severity).sort(),
                      placed.map((f) => f.severity).sort(), `${name}: marks`);
     const hints = result.findings.reduce((n, f) => n + f.hints.length, 0);

@@ -11,6 +11,7 @@ import {
   STACK_OVERFLOW,
 } from "./common.mjs";
 import { NESTINGS, nameHeavy } from "./sources.mjs";
+import { spanOf } from "../src/positions.js";
 
 const args = argumentsOf(["module", "portable", "examples"]);
 const checker = await loadNodeChecker(args.module);
@@ -29,16 +30,17 @@ test("every example gives its expected console output", () => {
   }
 });
 
-test("the result's findings match the console lines", () => {
+test("the result is the JSON form's, its findings those of the console lines", () => {
   for (const { name, text } of examples) {
     const { console: out, result } = checker.check(text);
+    assert.equal(result.version, 1, name);
     const lines = out.split(/\r?\n/).filter(Boolean);
-    for (const finding of result.findings.filter((f) => f.severity === "warning" || f.line > 0)) {
-      assert.ok(lines.includes(`${finding.line}: ${finding.message}`), `${name}: ${finding.message}`);
+    for (const finding of result.findings.filter((f) => f.consoleLine != null)) {
+      assert.ok(lines.includes(`${finding.consoleLine}: ${finding.message}`), `${name}: ${finding.message}`);
     }
-    if (result.outcome !== "failure") {
-      for (const finding of result.findings) assert.ok(finding.span, `${name}: ${finding.code} has a span`);
-    }
+    // Every finding of these examples has a token at fault, the failure's
+    // literal included.
+    for (const finding of result.findings) assert.ok(spanOf(finding), `${name}: ${finding.code} has a place`);
   }
 });
 
