@@ -12,14 +12,15 @@ function codePointSize(text, i) {
 }
 
 // The offset within `lineText` of byte column `column` (1-based). A column
-// inside a character or past the line's end is clamped to that character's
-// start or the line's end.
-export function byteColumnToIndex(lineText, column) {
+// past the line's end is its end; one inside a character (a lone byte of it
+// is at fault) is that character's start, or with `roundUp` its end, so that
+// a span over part of a character still covers it.
+export function byteColumnToIndex(lineText, column, roundUp = false) {
   let bytes = 0;
   let i = 0;
   while (i < lineText.length) {
     const [b, units] = codePointSize(lineText, i);
-    if (bytes + b > column - 1) break;
+    if (bytes + b > column - 1) return roundUp && bytes < column - 1 ? i + units : i;
     bytes += b;
     i += units;
   }
@@ -28,16 +29,16 @@ export function byteColumnToIndex(lineText, column) {
 
 // The document offset of a checker position { line, column } in `doc` (a
 // CodeMirror Text). A line past the last is the document's end.
-export function positionToOffset(doc, position) {
+export function positionToOffset(doc, position, roundUp = false) {
   if (position.line > doc.lines) return doc.length;
   const line = doc.line(Math.max(1, position.line));
-  return line.from + byteColumnToIndex(line.text, position.column);
+  return line.from + byteColumnToIndex(line.text, position.column, roundUp);
 }
 
 // The { from, to } of a span in `doc`.
 export function spanToRange(doc, span) {
   const from = positionToOffset(doc, span.start);
-  const to = Math.max(from, positionToOffset(doc, span.end));
+  const to = Math.max(from, positionToOffset(doc, span.end, true));
   return { from, to };
 }
 

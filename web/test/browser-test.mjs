@@ -125,6 +125,17 @@ test("typing a fault underlines its token, and mending it clears the mark", asyn
   await page.close();
 });
 
+test("a character outside the language, of two bytes, is marked whole", async () => {
+  const { page, errors } = await openPage();
+  await page.evaluate(() => window.parserPage.setText("MODULE M;\nVAR x;\nBEGIN\n  x := ü\nEND M;\n"));
+  // The console names the first byte alone, which is no character of its
+  // own: the status line shows U+FFFD for it.
+  assert.equal(await status(page), "4: Error 0: Scanner: Unexpected Char Found in Stream: \uFFFD\n");
+  assert.deepEqual(await marks(page), [{ severity: "error", text: "ü", line: 4 }]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test("every construct nests to the limit in Chromium; 100 times deeper is the report and the page checks on", async () => {
   const nodeChecker = await loadNodeChecker(args.module);
   const { page, errors } = await openPage();
