@@ -165,6 +165,14 @@ struct PositionCase {
   int status;       // of the GNU and JSON forms
 };
 
+// The GNU form without the "note:" lines of hints, which other tests cover.
+std::string WithoutNotes(const std::string& gnu) {
+  std::string out;
+  for (const std::string& line : Lines(gnu))
+    if (line.find(": note: ") == std::string::npos) out += line + "\n";
+  return out;
+}
+
 std::string Many(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
 std::vector<PositionCase> PositionCases() {
@@ -220,7 +228,7 @@ TEST_P(Positions, GnuAndJsonForms) {
   const std::string severity = c.code[0] == 'W' ? "warning" : "error";
   const Place& p = *c.place;
   const Ran gnu = RunParser(dir, {"--format=gnu", src});
-  EXPECT_EQ(gnu.out, src + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": " +
+  EXPECT_EQ(WithoutNotes(gnu.out), src + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": " +
                          severity + ": " + c.message + "\n");
   EXPECT_EQ(gnu.status, c.status);
   EXPECT_EQ(gnu.err, "");
@@ -306,8 +314,14 @@ TEST(cli, WarningsThenCleanAndCleanAlone) {
   ASSERT_TRUE(cli::WriteFile(dir / "w.mod", "MODULE m;\nBEGIN END n;\n  y z"));
   ASSERT_TRUE(cli::WriteFile(dir / "c.mod", kClean));
   const Ran gnu = RunParser(dir, {dir / "w.mod", dir / "c.mod"});
-  EXPECT_EQ(gnu.out, dir / "w.mod" + ":2:11: warning: Warning: Module ID <> End ID\n" +
-                         dir / "w.mod" + ":3:3: warning: Code after Module END is ignored!\n");
+  EXPECT_EQ(gnu.out,
+            dir / "w.mod" + ":2:11: warning: Warning: Module ID <> End ID\n" + dir / "w.mod" +
+                ":1:8: note: the module is named 'M' in its heading, and the name after its END "
+                "should be the same\n" +
+                dir / "w.mod" + ":3:3: warning: Code after Module END is ignored!\n" +
+                dir / "w.mod" +
+                ":3:3: note: the module ends at the ';' after its closing name; what follows is "
+                "not checked\n");
   EXPECT_EQ(gnu.status, 0);
   const Ran json = RunParser(dir, {"--format=json", dir / "w.mod", dir / "c.mod"});
   const std::vector<std::string> lines = Lines(json.out);
