@@ -30,9 +30,11 @@ std::string Answer;
 // `text` as a JSON string. A character outside the language may be a lone
 // byte of a multi-byte character, which the console prints as it is; JSON
 // holds only whole characters, so such a byte becomes U+FFFD, as in the JSON
-// form.
+// form. (The JSON form's ordered_json, so that the module holds one
+// serializer.)
 std::string JsonString(std::string_view text) {
-  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  using json = nlohmann::ordered_json;
+  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::string WithoutCarriageReturns(std::string_view text) {

@@ -13,13 +13,15 @@ import { loadChecker } from "../src/checker.js";
 import { launchChromium } from "../test/chromium.mjs";
 import { argumentsOf } from "../test/common.mjs";
 import { serve } from "../test/serve.mjs";
-import { nameHeavy } from "../test/sources.mjs";
+import { nameHeavy, typical } from "../test/sources.mjs";
 
 const args = argumentsOf(["page", "module"]);
 const LOADS = 7;
 const CHECKS = 50;
 const BUDGET = { sizeBytes: 200 * 1000, readyMs: 300, checkMs: 5 };
-const program = nameHeavy(1000, 7, "clean");
+// Two programs of 1000 lines: one as students write them, and one with
+// many long names (up to 300 characters), each looked up among hundreds.
+const PROGRAMS = { typical: typical(1000), "many names": nameHeavy(1000, 7, "clean") };
 
 const verdict = (ok) => (ok ? "met" : "NOT MET");
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -39,7 +41,7 @@ console.log(`size: all files  ${(total / 1000).toFixed(1)} KB gzip-compressed (b
 
 // ---- Under node ------------------------------------------------------------
 
-function timeChecks(check) {
+function timeChecks(check, program) {
   const times = [];
   for (let i = 0; i < CHECKS; i++) {
     const t = performance.now();
@@ -49,7 +51,12 @@ function timeChecks(check) {
   return times;
 }
 
-const lines = program.split("\n").length - 1;
+const linesOf = (program) => program.split("\n").length - 1;
+const checkLine = (who, name, program, first, times) =>
+  `${who}: check of ${linesOf(program)} lines (${name}, ${program.length} bytes): first ${ms(first)}, `
+  + `median ${ms(median(times))} of ${CHECKS}, slowest ${ms(Math.max(...times))} `
+  + `(budget ${BUDGET.checkMs} ms for the median): ${verdict(median(times) <= BUDGET.checkMs)}`;
+
 const glue = path.resolve(args.module);
 const readyTimes = [];
 let nodeChecker;
@@ -62,15 +69,18 @@ for (let i = 0; i < LOADS; i++) {
   nodeChecker.check("MODULE M; BEGIN END M;");
   readyTimes.push(performance.now() - started);
 }
-const firstNode = (() => { const t = performance.now(); nodeChecker.check(program); return performance.now() - t; })();
-const nodeTimes = timeChecks(nodeChecker.check);
 const loads = (xs) => `first load ${ms(xs[0])}, median ${ms(median(xs))} of ${LOADS}, slowest ${ms(Math.max(...xs))}`;
-console.log(`node ${process.versions.node}: ready (module compiled and first answer): ${loads(readyTimes)} `
+const nodeName = `node ${process.versions.node}`;
+console.log(`${nodeName}: ready (module compiled and first answer): ${loads(readyTimes)} `
             + `(budget ${BUDGET.readyMs} ms): ${verdict(Math.max(...readyTimes) <= BUDGET.readyMs)}`);
-console.log(`node ${process.versions.node}: check of ${lines} lines (${program.length} bytes): first ${ms(firstNode)}, `
-            + `median ${ms(median(nodeTimes))} of ${CHECKS}, slowest ${ms(Math.max(...nodeTimes))} `
-            + `(budget ${BUDGET.checkMs} ms): ${verdict(median(nodeTimes) <= BUDGET.checkMs)}`);
-console.log(`node: the program checks as: ${JSON.stringify(nodeChecker.check(program).status)}`);
+for (const [name, program] of Object.entries(PROGRAMS)) {
+  const status = nodeChecker.check(program).status;
+  if (!status.startsWith("Done")) throw new Error(`the ${name} program is not clean: ${status}`);
+  const t = performance.now();
+  nodeChecker.check(program);
+  const first = performance.now() - t;
+  console.log(checkLine(nodeName, name, program, first, timeChecks(nodeChecker.check, program)));
+}
 
 // ---- In Chromium -------------------------------------------------------------
 
@@ -87,28 +97,29 @@ for (let i = 0; i < LOADS; i++) {
   pageReady.push(await page.evaluate(() => window.parserPage.state.readyMs));
   if (i < LOADS - 1) await context.close();
 }
-const inPage = await page.evaluate(([text, n]) => {
-  const times = [];
-  for (let i = 0; i < n; i++) {
-    const t = performance.now();
-    window.parserPage.check(text);
-    times.push(performance.now() - t);
-  }
-  return times;
-}, [program, CHECKS]);
-// The page's whole round: the check, the marks and the status line.
-const rounds = [];
-for (let i = 0; i < 10; i++) {
-  rounds.push(await page.evaluate((text) => {
-    window.parserPage.setText(text);
-    return window.parserPage.state.lastCheckMs;
-  }, program));
-}
-const version = browser.version();
-console.log(`chromium ${version}: ready (navigation start to the first result shown): ${loads(pageReady)} `
+const chromiumName = `chromium ${browser.version()}`;
+console.log(`${chromiumName}: ready (navigation start to the first result shown): ${loads(pageReady)} `
             + `(budget ${BUDGET.readyMs} ms): ${verdict(Math.max(...pageReady) <= BUDGET.readyMs)}`);
-console.log(`chromium ${version}: check of ${lines} lines: median ${ms(median(inPage))} of ${CHECKS}, `
-            + `slowest ${ms(Math.max(...inPage))} (budget ${BUDGET.checkMs} ms): ${verdict(median(inPage) <= BUDGET.checkMs)}`);
-console.log(`chromium ${version}: the page's check with its marks, median ${ms(median(rounds))} of ${rounds.length}`);
+for (const [name, program] of Object.entries(PROGRAMS)) {
+  const [first, ...times] = await page.evaluate(([text, n]) => {
+    const out = [];
+    for (let i = 0; i <= n; i++) {
+      const t = performance.now();
+      window.parserPage.check(text);
+      out.push(performance.now() - t);
+    }
+    return out;
+  }, [program, CHECKS]);
+  console.log(checkLine(chromiumName, name, program, first, times));
+  // The page's whole round: the check, the marks and the status line.
+  const rounds = [];
+  for (let i = 0; i < 10; i++) {
+    rounds.push(await page.evaluate((text) => {
+      window.parserPage.setText(text);
+      return window.parserPage.state.lastCheckMs;
+    }, program));
+  }
+  console.log(`${chromiumName}: the page's round for it (check, marks, status line): median ${ms(median(rounds))} of ${rounds.length}`);
+}
 await browser.close();
 await server.close();

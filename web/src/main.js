@@ -116,7 +116,8 @@ let checker = null;
 let view = null;
 let pending = 0;
 // What tests and the benchmark read: how many checks ran, the last one's
-// time, and when the page first showed a result.
+// time (with its marks and status line), and when the page first showed a
+// result.
 const pageState = { checks: 0, lastCheckMs: 0, readyMs: 0, nesting: 0 };
 
 function runCheck() {
@@ -131,12 +132,12 @@ function runCheck() {
     statusLine.textContent = `The check failed: ${error}`;
     return;
   }
-  pageState.lastCheckMs = performance.now() - started;
   const findings = answer.result.findings ?? [];
   view.dispatch(setDiagnostics(state, diagnosticsOf(state.doc, findings)),
                 { effects: setMessages.of(messagesOf(state.doc, findings)) });
   showFindings(findings);
   statusLine.textContent = answer.status;
+  pageState.lastCheckMs = performance.now() - started;  // the check with its marks
   pageState.checks += 1;
   statusLine.dataset.checks = String(pageState.checks);
 }

@@ -120,3 +120,37 @@ export function nameHeavy(lines, seed = 1, ending = "clean") {
   out.push(endings[ending], "END Names;");
   return out.join("\n") + "\n";
 }
+
+// A program of `lines` lines as students write them: short names, a few
+// procedures with their own variables, loops and branches.
+export function typical(lines, seed = 1) {
+  const pick = random(seed);
+  const out = ["MODULE Typical;", "CONST Limit = 100; Mask = $FF;", "VAR total, count, i, j, k;"];
+  const procs = [];
+  const statement = (locals) => {
+    const v = () => locals[pick(locals.length)];
+    const e = () => `${v()} ${"+-*/"[pick(4)]} ${pick(2) ? v() : pick(100)}`;
+    switch (pick(4)) {
+      case 0: return [`  IF ${v()} < Limit THEN ${v()} := ${e()} END;`];
+      case 1: return [`  WHILE ${v()} > 0 DO`, `    ${v()} := ${e()}`, "  END;"];
+      case 2: return procs.length ? [`  ${procs[pick(procs.length)]};`] : [`  WRITE ${e()};`];
+      default: return [`  ${v()} := (${e()}) * 2;`];
+    }
+  };
+  while (out.length < lines * 0.8) {
+    const name = `Step${procs.length}`;
+    const locals = ["total", "count", "i", "a", "b"];
+    out.push(`PROCEDURE ${name};`, "  VAR a, b;", "BEGIN", "  a := 1; b := 2;");
+    for (let n = 0; n < 8; n++) out.push(...statement(locals));
+    out.push("  total := total + a", `END ${name};`, "");
+    procs.push(name);
+  }
+  out.push("BEGIN", "  total := 0; count := 0;");
+  while (out.length < lines - 2) {
+    // A statement takes up to three lines; the last few are one line each.
+    if (out.length < lines - 5) out.push(...statement(["total", "count", "i", "j", "k"]));
+    else out.push("  count := count + 1;");
+  }
+  out.push("  WRITE total", "END Typical;");
+  return out.join("\n") + "\n";
+}
