@@ -99,28 +99,31 @@ test("each example shows its expected output in the status line, with its marks 
 
 test("typing a fault underlines its token, and mending it clears the mark", async () => {
   const { page, errors } = await openPage();
-  await page.evaluate(() => window.parserPage.setText("MODULE M;\nVAR x;\nBEGIN\n  x := 1\nEND M;\n"));
+  await page.evaluate(() => window.parserPage.setText("MODULE M;\nVAR x, mean;\nBEGIN\n  x := 1\nEND M;\n"));
   assert.equal(await status(page), "Done, no syntax errors detected...\n");
   // Type at the end of line 4, as a user does.
   await page.click(".cm-content > .cm-line:nth-child(4)");
   await page.keyboard.press("End");
   let before = await checks(page);
-  await page.keyboard.type(" + y");
+  await page.keyboard.type(" + meen");
   await nextCheck(page, before);
   // The diagnostic names the line after the faulty token's (the console's
-  // look-ahead rule); the mark sits on the token itself.
+  // look-ahead rule); the mark sits on the token itself, the message at the
+  // line's end and the hint below the editor.
   assert.equal(await status(page), "5: Error 4: Unknown Identifier\n");
-  assert.deepEqual(await marks(page), [{ severity: "error", text: "y", line: 4 }]);
+  assert.deepEqual(await marks(page), [{ severity: "error", text: "meen", line: 4 }]);
   assert.equal(await page.textContent(".cm-inline-message"), "Error 4: Unknown Identifier");
+  assert.deepEqual(await page.locator("#findings .hints li").allTextContents(), ["did you mean 'MEAN'?"]);
   await page.screenshot({ path: args.screenshot, fullPage: true });
 
   before = await checks(page);
-  await page.keyboard.press("Backspace");
-  await page.keyboard.type("x");
+  for (let i = 0; i < 3; i++) await page.keyboard.press("Backspace");
+  await page.keyboard.type("ean");
   await nextCheck(page, before);
   assert.equal(await status(page), "Done, no syntax errors detected...\n");
   assert.deepEqual(await marks(page), []);
   assert.equal(await page.locator(".cm-inline-message").count(), 0);
+  assert.equal(await page.locator("#findings li").count(), 0);
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -5,6 +5,8 @@
 //   node web/test/node-test.mjs --module <parser_web.js>
 //        --portable <parser_web_portable.js> --examples <dir>
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import path from "node:path";
 import test from "node:test";
 import {
   argumentsOf, deepestAccepted, loadNodeChecker, maskAddress, readExamples, reportAddress,
@@ -42,6 +44,24 @@ test("the result is the JSON form's, its findings those of the console lines", (
     // literal included.
     for (const finding of result.findings) assert.ok(spanOf(finding), `${name}: ${finding.code} has a place`);
   }
+});
+
+// The vector compares of a module's code, as binaryen (emscripten's own
+// tool) disassembles it.
+function vectorCompares(glue) {
+  const wasm = path.resolve(glue).replace(/\.js$/, ".wasm");
+  let text;
+  try {
+    text = execFileSync("wasm-dis", [wasm], { encoding: "utf8", maxBuffer: 1 << 28 });
+  } catch (error) {
+    throw new Error(`wasm-dis (binaryen, which emscripten installs) could not read ${wasm}: ${error.message}`);
+  }
+  return (text.match(/i8x16\.(eq|bitmask)/g) ?? []).length;
+}
+
+test("the vector build compares keys with WebAssembly vector instructions, the portable one does not", () => {
+  assert.ok(vectorCompares(args.module) > 0, "no i8x16 compares in the vector build");
+  assert.equal(vectorCompares(args.portable), 0, "i8x16 compares in the portable build");
 });
 
 test("the portable key search finds what the vector search finds", () => {
