@@ -30,5 +30,8 @@ export async function loadChecker(createModule, options = {}) {
     }
   }
 
-  return { check, nesting };
+  // The module's memory in bytes (it grows, never shrinks).
+  const memoryBytes = () => module.HEAPU8.length;
+
+  return { check, nesting, memoryBytes };
 }

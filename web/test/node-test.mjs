@@ -106,3 +106,13 @@ test("a source nested 100 times deeper than the limit is a stack overflow, and t
     assert.equal(checker.check(clean.text).console, clean.expected, `${kind}: the next check`);
   }
 });
+
+test("checks one after another leave the module's memory as it was", () => {
+  // Half a megabyte of source a check: were the source or the answer kept,
+  // the memory would have to grow many times over.
+  const text = nameHeavy(3000, 4, "unknown");
+  for (let i = 0; i < 5; i++) checker.check(text);
+  const before = checker.memoryBytes();
+  for (let i = 0; i < 200; i++) checker.check(text);
+  assert.equal(checker.memoryBytes(), before);
+});
