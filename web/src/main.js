@@ -78,14 +78,27 @@ function renderMessage(finding) {
   return box;
 }
 
+// Each finding with a place, and each of its hints that refers to another
+// place (the name in the module's heading, where a ';' is missing), marked
+// as a hint there.
+const samePlace = (a, b) => ["line", "column", "endLine", "endColumn"].every((k) => a[k] === b[k]);
+const elsewhere = (f) => (h) => spanOf(h.related) && !samePlace(h.related, f);
+
 function diagnosticsOf(doc, findings) {
-  return findings.filter(spanOf).map((f) => ({
+  const marks = findings.filter(spanOf).map((f) => ({
     ...spanToRange(doc, spanOf(f)),
     severity: severityOf(f),
     source: f.code,
     message: f.message,
     renderMessage: () => renderMessage(f),
   }));
+  const related = findings.flatMap((f) => f.hints.filter(elsewhere(f)).map((h) => ({
+    ...spanToRange(doc, spanOf(h.related)),
+    severity: "hint",
+    source: f.code,
+    message: h.text,
+  })));
+  return [...marks, ...related];
 }
 
 function messagesOf(doc, findings) {

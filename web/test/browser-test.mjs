@@ -47,9 +47,10 @@ async function nextCheck(page, before) {
   await page.waitForFunction((n) => Number(document.getElementById("status").dataset.checks) > n, before);
 }
 
-// The marks in the editor: { severity, text, line } for each underline.
+// The marks of findings in the editor: { severity, text, line } for each
+// underline (hints' marks left out).
 function marks(page) {
-  return page.$$eval(".cm-lintRange", (ranges) => ranges.map((r) => ({
+  return page.$$eval(".cm-lintRange-error, .cm-lintRange-warning", (ranges) => ranges.map((r) => ({
     severity: r.classList.contains("cm-lintRange-warning") ? "warning" : "error",
     text: r.textContent,
     line: [...document.querySelectorAll(".cm-content > .cm-line")].indexOf(r.closest(".cm-line")) + 1,
@@ -90,8 +91,13 @@ test("each example shows its expected output in the status line, with its marks 
     const placed = result.findings.filter((f) => f.line != null);
     assert.deepEqual((await marks(page)).map((m) => m.severity).sort(),
                      placed.map((f) => f.severity).sort(), `${name}: marks`);
-    const hints = result.findings.reduce((n, f) => n + f.hints.length, 0);
-    assert.equal(await page.locator("#findings .hints li").count(), hints, `${name}: hints`);
+    const hints = result.findings.flatMap((f) => f.hints);
+    assert.equal(await page.locator("#findings .hints li").count(), hints.length, `${name}: hints`);
+    // A hint that refers to another place than its finding's marks it too.
+    const elsewhere = result.findings.flatMap((f) => f.hints.filter((h) => h.related
+      && ["line", "column", "endLine", "endColumn"].some((k) => h.related[k] !== f[k])));
+    assert.equal(await page.locator(".cm-lintRange-hint, .cm-lintPoint-hint").count(),
+                 elsewhere.length, `${name}: places of hints`);
   }
   assert.deepEqual(errors, []);
   await page.close();
