@@ -361,8 +361,9 @@ std::string Generator::ManyNamesProcedure(const Scope& outer) {
 
 void Generator::Program(std::uint64_t bytes) {
   // A fixed number of top-level procedures whatever the size, so that the
-  // table of names, and with it the memory, does not grow with the file.
-  constexpr int kTopLevel = 48;
+  // table of names, and with it the memory, does not grow with the file;
+  // a small program (a student's, of a few kilobytes) has fewer.
+  const int kTopLevel = static_cast<int>(std::clamp<std::uint64_t>(bytes / 4096, 0, 48));
   out_ << "(* Generated benchmark program *)" << kEol << "MODULE Bench;" << kEol;
   Scope module;
   module.vars = {"x0"};
@@ -377,7 +378,13 @@ void Generator::Program(std::uint64_t bytes) {
             : Procedure(module, 0, 1 + static_cast<int>(rnd_.Below(2))));
   }
   out_ << "BEGIN" << kEol;
-  Sequence(module, 1, 4);
+  if (kTopLevel == 0) {
+    // Without procedures the module's own statements make up the size.
+    bodyEnd_ = bytes;
+    FillSequence(module, 1);
+  } else {
+    Sequence(module, 1, 4);
+  }
   out_ << "END Bench;" << kEol;
   out_.Flush();
 }

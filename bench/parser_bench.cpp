@@ -7,10 +7,16 @@
 //     each figure is the best of its runs;
 //   - the cost of the linear name lookup per table entry compared;
 //   - peak memory on a small and on a very large file of the same profile;
-//   - start-up: median time of `parser` on a one-line file against /bin/true.
+//   - start-up: median time of `parser` on a one-line file against /bin/true;
+//   - the console form against --format=json on one typical file;
+//   - a teacher's folder: many small files checked by one `parser
+//     --format=gnu` run, by the README's shell loop, and read by `cat`;
+//   - the cost of one check of a small source in the process (CheckText in a
+//     loop on the run stack).
 //
-// Usage: parser_bench [--mb N] [--big-mb N] [--runs N] [--dir DIR]
+// Usage: parser_bench [--mb N] [--big-mb N] [--runs N] [--dir DIR] [--files N]
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "check.h"
 #include "generator.h"
 
 extern char** environ;
@@ -42,6 +49,7 @@ struct Options {
   std::uint64_t bigMb = 1024;
   int runs = 3;
   std::string dir = "/tmp";
+  int files = 10000;  // of the folder profile
 };
 
 double Now() {
@@ -122,30 +130,46 @@ ChildResult RunChecker(const std::string& path, const Options& o) {
 
 // The limit for a one-pass checker: read the file in blocks of the
 // checker's size and look every byte up in a 256-entry class table, counting
-// line ends. Returns the time of the one pass.
+// line ends and visible bytes. Both counts are packed into one 64-bit class
+// value (line ends in the low half, visible bytes in the high half), so each
+// byte costs one load and one add, without a branch; four-way unrolled into
+// independent sums, so that the adds do not wait for each other. Returns the
+// time of the one pass.
 double OnePassRead(const std::string& path, std::uint64_t& lines) {
   // Reached through a volatile pointer, so that the compiler cannot fold the
   // lookups into comparisons: every byte really goes through the table.
-  static std::array<std::uint8_t, 256> table;
+  static std::array<std::uint64_t, 256> table;
   for (int b = 0; b < 256; ++b)
-    table[b] = static_cast<std::uint8_t>((b == '\r') | ((b > ' ') << 1));
-  const std::uint8_t* volatile opaque = table.data();
-  const std::uint8_t* const kClass = opaque;
+    table[b] = static_cast<std::uint64_t>(b == '\r') | (static_cast<std::uint64_t>(b > ' ') << 32);
+  const std::uint64_t* volatile opaque = table.data();
+  const std::uint64_t* const kClass = opaque;
   std::vector<unsigned char> block(kBlock);
   const double start = Now();
   const int fd = open(path.c_str(), O_RDONLY);
-  std::uint64_t count = 0, visible = 0;
+  std::uint64_t sum[4] = {0, 0, 0, 0};
   ssize_t n;
   while ((n = read(fd, block.data(), kBlock)) > 0) {
-    for (ssize_t j = 0; j < n; ++j) {
-      const std::uint8_t c = kClass[block[j]];
-      count += c & 1;
-      visible += c >> 1;
+    const unsigned char* p = block.data();
+    const std::size_t size = static_cast<std::size_t>(n);
+    std::size_t j = 0;
+    for (; j + 4 <= size; j += 4) {
+      sum[0] += kClass[p[j]];
+      sum[1] += kClass[p[j + 1]];
+      sum[2] += kClass[p[j + 2]];
+      sum[3] += kClass[p[j + 3]];
     }
+    for (; j < size; ++j) sum[0] += kClass[p[j]];
   }
   close(fd);
   const double seconds = Now() - start;
-  lines = count;
+  // The low half of a sum counts at most a quarter of the bytes, so for a
+  // file below 16 GiB it cannot carry into the high half.
+  std::uint64_t visible = 0;
+  lines = 0;
+  for (const std::uint64_t s : sum) {
+    lines += s & 0xFFFFFFFFu;
+    visible += s >> 32;
+  }
   if (visible == 0) std::printf("(no visible byte)\n");
   return seconds;
 }
@@ -305,6 +329,192 @@ void Startup(const Options& o) {
               kRuns, p * 1e6, t * 1e6, p / t, Verdict(p / t <= 1.2));
 }
 
+// The console form against the JSON form on one typical file small enough
+// for the JSON form to read it whole and ask for hints (it streams larger
+// ones, as the console form does): neither may cost more on a clean source.
+void ConsoleAndJson(const Options& o) {
+  const std::uint64_t mb = std::min<std::uint64_t>(o.mb, 32);
+  const std::string path = Generate(Profile::Typical, "forms", mb << 20, o);
+  const double size = static_cast<double>(FileSize(path)) / (1 << 20);
+  ChildResult console{1e30, 0, 0, {}}, json{1e30, 0, 0, {}};
+  for (int i = 0; i < o.runs; ++i) {
+    const ChildResult c = Measure({PARSER_EXE, path}, o);
+    const ChildResult j = Measure({PARSER_EXE, "--format=json", path}, o);
+    if (c.status != 0 || j.status != 0 || j.output.find("\"outcome\":\"clean\"") == std::string::npos) {
+      std::fprintf(stderr, "the checker did not pass %s: %s%s\n", path.c_str(),
+                   c.output.c_str(), j.output.c_str());
+      std::exit(1);
+    }
+    console.seconds = std::min(console.seconds, c.seconds);
+    json.seconds = std::min(json.seconds, j.seconds);
+    console.maxRssKb = std::max(console.maxRssKb, c.maxRssKb);
+    json.maxRssKb = std::max(json.maxRssKb, j.maxRssKb);
+  }
+  std::remove(path.c_str());
+  std::printf("forms: typical %.1f MB: console %.1f MB/s (peak %ld KB), "
+              "--format=json %.1f MB/s (peak %ld KB), ratio %.2fx\n\n",
+              size, size / console.seconds, console.maxRssKb, size / json.seconds,
+              json.maxRssKb, json.seconds / console.seconds);
+}
+
+// The shell loop between the README's loop markers, without its fence.
+std::string ReadmeLoop() {
+  std::ifstream in(PARSER_README);
+  std::string line, loop;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line == "<!-- loop:end -->") break;
+    if (inside && line.rfind("```", 0) != 0) loop += line + "\n";
+    if (line == "<!-- loop:start -->") inside = true;
+  }
+  if (loop.empty()) {
+    std::fprintf(stderr, "no loop between the markers in %s\n", PARSER_README);
+    std::exit(1);
+  }
+  return loop;
+}
+
+// A teacher's folder: `o.files` typical programs of about 2 KB each, checked
+// by one run of `parser --format=gnu` over all of them, by the README's
+// shell loop (a run of the checker, `tr` and `grep` per file), and read by
+// `cat` to /dev/null, in turns; each keeps its best time (the loop, far the
+// slowest, runs once).
+void Folder(const Options& o) {
+  const std::string dir = o.dir + "/parser-bench-folder";
+  const std::string bin = o.dir + "/parser-bench-bin";
+  mkdir(dir.c_str(), 0755);
+  mkdir(bin.c_str(), 0755);
+  std::vector<std::string> files;
+  std::uint64_t bytes = 0;
+  for (int i = 0; i < o.files; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/s%05d.mod", i);
+    files.push_back(dir + name);
+    std::FILE* f = std::fopen(files.back().c_str(), "wb");
+    if (f == nullptr) {
+      std::perror(files.back().c_str());
+      std::exit(1);
+    }
+    GenerateProgram(Profile::Typical, 512, kSeed + static_cast<std::uint64_t>(i), f);
+    std::fclose(f);
+    bytes += FileSize(files.back());
+  }
+  const std::string loop = bin + "/loop.sh";
+  std::ofstream(loop) << ReadmeLoop();
+  const std::string link = bin + "/parser";
+  std::remove(link.c_str());
+  if (symlink(PARSER_EXE, link.c_str()) != 0) {
+    std::perror(link.c_str());
+    std::exit(1);
+  }
+  std::vector<std::string> check = {PARSER_EXE, "--format=gnu"}, cat = {"/bin/cat"};
+  check.insert(check.end(), files.begin(), files.end());
+  cat.insert(cat.end(), files.begin(), files.end());
+
+  double tCheck = 1e30, tCat = 1e30;
+  long peak = 0;
+  for (int i = 0; i < o.runs; ++i) {
+    tCat = std::min(tCat, RunChild(cat, "/dev/null").seconds);
+    const ChildResult r = Measure(check, o);
+    if (r.status != 0 || !r.output.empty()) {
+      std::fprintf(stderr, "the checker did not pass the folder (status %d): %.300s\n",
+                   r.status, r.output.c_str());
+      std::exit(1);
+    }
+    tCheck = std::min(tCheck, r.seconds);
+    peak = std::max(peak, r.maxRssKb);
+  }
+  // The loop with the folder's `parser` first on PATH; it lists no file.
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  const ChildResult shell = RunChild({"/bin/sh", loop, dir}, o.dir + "/parser-bench.out");
+  setenv("PATH", oldPath.c_str(), 1);
+  if (shell.status != 0 || !shell.output.empty()) {
+    std::fprintf(stderr, "the README loop listed files: %.300s\n", shell.output.c_str());
+    std::exit(1);
+  }
+  for (const std::string& f : files) std::remove(f.c_str());
+  std::remove(loop.c_str());
+  std::remove(link.c_str());
+  std::remove((o.dir + "/parser-bench.out").c_str());
+  rmdir(dir.c_str());
+  rmdir(bin.c_str());
+
+  const double loopRatio = shell.seconds / tCheck, catRatio = tCheck / tCat;
+  std::printf("folder: %d files, %.1f KB each on average, %.1f MB in all\n", o.files,
+              static_cast<double>(bytes) / o.files / 1024, static_cast<double>(bytes) / (1 << 20));
+  std::printf("folder: parser --format=gnu, one run   %9.3f s  (peak %ld KB)\n", tCheck, peak);
+  std::printf("folder: the README's shell loop        %9.3f s  %8.1fx the one run "
+              "(target at least 50x): %s\n",
+              shell.seconds, loopRatio, Verdict(loopRatio >= 50));
+  std::printf("folder: cat of all files to /dev/null  %9.3f s  the one run takes %.2fx "
+              "(target at most 3x): %s\n\n",
+              tCat, catRatio, Verdict(catRatio <= 3));
+}
+
+// One check of a small source in the process: CheckText in a loop that runs
+// on the run stack as a whole, as a front end checking many sources does;
+// and, for comparison, the same calls made from outside it, where each call
+// is handed over to the run stack's thread.
+struct PerCheckLoop {
+  std::string_view source;
+  CheckOptions options;
+  int checks;
+  int clean = 0;
+};
+
+void CheckLoop(void* context) {
+  PerCheckLoop& loop = *static_cast<PerCheckLoop*>(context);
+  for (int i = 0; i < loop.checks; ++i)
+    loop.clean += CheckText(loop.source, loop.options).outcome == Outcome::Clean;
+}
+
+void PerCheck(const Options& o) {
+  std::string typical;
+  {
+    const std::string path = Generate(Profile::Typical, "small", 512, o);
+    std::ifstream in(path, std::ios::binary);
+    typical.assign(std::istreambuf_iterator<char>(in), {});
+    std::remove(path.c_str());
+  }
+  struct Source {
+    const char* name;
+    std::string_view text;
+    bool hints;
+  };
+  const Source sources[] = {
+      {"one line", "MODULE m; BEGIN END m;\r\n", false},
+      {"typical", typical, false},
+      {"typical, hints", typical, true},
+  };
+  constexpr int kChecks = 20000;
+  for (const Source& src : sources) {
+    PerCheckLoop loop{src.text, {}, kChecks};
+    loop.options.hints = src.hints;
+    double onStack = 1e30, handedOver = 1e30;
+    for (int r = 0; r < o.runs; ++r) {
+      loop.clean = 0;
+      double start = Now();
+      if (!OnRunStack(CheckLoop, &loop)) {
+        std::fprintf(stderr, "no run stack\n");
+        std::exit(1);
+      }
+      onStack = std::min(onStack, Now() - start);
+      start = Now();
+      CheckLoop(&loop);
+      handedOver = std::min(handedOver, Now() - start);
+    }
+    if (loop.clean != 2 * kChecks) {
+      std::fprintf(stderr, "the %s source is not clean\n", src.name);
+      std::exit(1);
+    }
+    std::printf("per check: %-15s %6zu bytes: %7.2f us on the run stack, %7.2f us "
+                "handed over per call\n",
+                src.name, src.text.size(), onStack * 1e6 / kChecks, handedOver * 1e6 / kChecks);
+  }
+  std::printf("\n");
+}
+
 Options Parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -313,6 +523,7 @@ Options Parse(int argc, char** argv) {
     else if (flag == "--big-mb") o.bigMb = std::strtoull(argv[i + 1], nullptr, 10);
     else if (flag == "--runs") o.runs = std::atoi(argv[i + 1]);
     else if (flag == "--dir") o.dir = argv[i + 1];
+    else if (flag == "--files") o.files = std::atoi(argv[i + 1]);
   }
   return o;
 }
@@ -325,5 +536,8 @@ int main(int argc, char** argv) {
   Throughput(o);
   Lookup(o);
   MemoryBySize(o);
+  ConsoleAndJson(o);
+  Folder(o);
+  PerCheck(o);
   Startup(o);
 }

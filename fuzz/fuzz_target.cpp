@@ -3,8 +3,8 @@
 // sanitizers' watch for crashes and leaks.
 //
 // Each input is checked twice, with the source in one block and in small
-// blocks, and the two must agree; names are recorded in one of the two, and
-// recording must change nothing else.
+// blocks, and the two must agree; names are recorded and hints given in one
+// of the two, and neither may change anything else.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -130,6 +130,19 @@ void CheckFindings(const CheckResult& r, std::string_view source) {
     FailResult("failure outcome without its failure", source);
 }
 
+// Every hint has its text, and a related place inside the source.
+void CheckHints(const CheckResult& r, std::string_view source) {
+  for (const Finding& f : r.findings)
+    for (const Hint& h : f.hints) {
+      if (h.text.empty()) FailResult("hint without text", source);
+      if (!h.related) continue;
+      const Span& s = *h.related;
+      if (s.start.line < 1 || s.start.column < 1 || !Before(s.start, s.end) ||
+          static_cast<std::size_t>(s.end.column - 1) > source.size())
+        FailResult("hint's place out of shape", source);
+    }
+}
+
 void CheckOne(std::string_view source) {
   const CheckResult result = CheckText(source);
   CheckFindings(result, source);
@@ -144,7 +157,8 @@ void CheckOne(std::string_view source) {
   // give the same run: tokens, line ends and comments then cross block
   // boundaries at many places. The block size varies with the input.
   const std::size_t block = 1 + source.size() % 11;
-  const CheckResult recorded = CheckText(source, {.recordNames = true}, block);
+  const CheckResult recorded = CheckText(source, {.recordNames = true, .hints = true}, block);
+  CheckHints(recorded, source);
   const CheckOutcome inBlocks{ConsoleStatus(recorded), ConsoleText(recorded)};
   if (inBlocks.exitStatus != r.exitStatus ||
       WithoutAddress(inBlocks.output) != WithoutAddress(r.output))

@@ -6,6 +6,7 @@
 
 #include "diagnostics.h"
 #include "failure.h"
+#include "hints.h"
 #include "ident_table.h"
 #include "parser.h"
 #include "scanner.h"
@@ -64,11 +65,15 @@ void Scan(const Job& job, bool& scanning) {
 void RunJob(const Job& job) {
   CheckResult& result = *job.result;
   bool scanning = false;
+  // Hints read the text, so only a check of text in memory gives them.
+  const bool hints = job.options->hints && job.from == Job::Memory;
+  HintContext hintContext;
   try {
     try {
       InitDiagnostics(result);
       InitIdentTable();
-      InitParser(RunStackNesting(), job.options->recordNames ? &result.names : nullptr);
+      InitParser(RunStackNesting(), job.options->recordNames ? &result.names : nullptr,
+                 hints ? &hintContext : nullptr);
       Scan(job, scanning);
     } catch (const RunEnded&) {
     } catch (const Failure& failure) {
@@ -88,6 +93,11 @@ void RunJob(const Job& job) {
   }
   FinishNames();
   ReleaseSource();
+  try {
+    if (hints) AddHints(result, job.text, hintContext);
+  } catch (const std::bad_alloc&) {
+    // Hints are an extra: without the memory for them the result stands.
+  }
 }
 
 void RunJobOnStack(void* job) { RunJob(*static_cast<const Job*>(job)); }

@@ -4,6 +4,7 @@
 
 #include "diagnostics.h"
 #include "failure.h"
+#include "hints.h"
 #include "ident_table.h"
 #include "scanner.h"
 
@@ -65,6 +66,21 @@ Span HereIfRecording() { return Names ? TokenSpan() : Span{}; }
 void CloseExtent(std::int32_t d) {
   Span& extent = *Names->declarations[d].extent;
   extent.end = TokenSpan().end;
+}
+
+// ---- What hints need from the parser ----------------------------------------
+//
+// Hints is null unless the check asks for hints; it is written only on the
+// way to an error, never while parsing goes well.
+
+HintContext* Hints = nullptr;
+
+// Ends the check with "Unknown Identifier" for the current name, after
+// noting for the hints the names that were visible there.
+[[noreturn, gnu::cold, gnu::noinline]] void ReportUnknownIdent(std::int32_t identCount) {
+  if (Hints)
+    for (std::int32_t i = 1; i <= identCount; ++i) Hints->visibleNames.push_back(IdentList[i].Name);
+  ReportError(ErrUnknownIdent, {}, Id);
 }
 
 // Guards each rule through which the parser recurses, so that a source
@@ -186,7 +202,7 @@ void ParseFactor(std::int32_t identCount) {
   switch (Sym) {
     case symIdent: {
       const std::int32_t i = Lookup(identCount);
-      if (i == 0) ReportError(ErrUnknownIdent, {}, Id);
+      if (i == 0) ReportUnknownIdent(identCount);
       if (IdentList[i].Kind == ikProcedure) ReportError(ErrVarOrConstExpected, {}, Id);
       GetSymbol();
       break;
@@ -237,7 +253,7 @@ void ParseCondition(std::int32_t identCount) {
 // assignment to a variable; the name's kind decides which.
 void ParseNamedStatement(std::int32_t identCount) {
   const std::int32_t i = Lookup(identCount);
-  if (i == 0) ReportError(ErrUnknownIdent, {}, Id);
+  if (i == 0) ReportUnknownIdent(identCount);
   switch (IdentList[i].Kind) {
     case ikProcedure:
       GetSymbol();
@@ -315,10 +331,11 @@ void ParseStatementSequence(std::int32_t identCount) {
 
 }  // namespace
 
-void InitParser(std::int32_t maxNesting, NameIndex* names) {
+void InitParser(std::int32_t maxNesting, NameIndex* names, HintContext* hints) {
   Nesting = 0;
   MaxNesting = maxNesting;
   Names = names;
+  Hints = hints;
   DeclarationOfEntry.clear();
   OpenProcedure = -1;
 }

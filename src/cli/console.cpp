@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "check.h"
@@ -109,31 +108,23 @@ bool WriteAll(std::string_view text) {
   return true;
 }
 
-// Reads and discards one line of standard input, a byte at a time so that
-// the rest is left to others. A carriage return (with a line feed directly
-// after it, when one is at hand without blocking) or a line feed ends the
-// line; at the end of standard input the wait is over at once. False if
-// standard input cannot be read.
-bool WaitForEnter(bool stdinOpen) {
-  if (!stdinOpen) return false;
-  // A device other than a terminal has no size, so it is at its end from the
-  // start: an endless one cannot keep the run waiting.
-  struct stat st;
-  if (fstat(0, &st) == 0 && S_ISCHR(st.st_mode) && !isatty(0)) return true;
+// The wait for Enter, which keeps a console window open until the person in
+// front of it has read the result. Only a terminal has a person in front of
+// it: from a file or a pipe the wait returns at once and reads nothing, as
+// that input belongs to someone else (the next name of a `while read` loop,
+// say). At a terminal it reads and discards one line, a byte at a time so
+// that nothing after it is taken: a line feed or a carriage return ends it
+// (a terminal turns Enter into one of them), and so does the end of input.
+// False if standard input cannot be read.
+bool WaitForEnter() {
+  if (isatty(0) == 0) return true;
   for (;;) {
     unsigned char b;
     const ssize_t n = read(0, &b, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
-    if (n == 0 || b == '\n') return true;
-    if (b == '\r') break;
+    if (n == 0 || b == '\n' || b == '\r') return true;
   }
-  // Take a line feed along, but never block for it: only from a file, where
-  // reading cannot block and a byte read too far can be given back.
-  if (fstat(0, &st) != 0 || !S_ISREG(st.st_mode)) return true;
-  unsigned char b;
-  if (read(0, &b, 1) == 1 && b != '\n') lseek(0, -1, SEEK_CUR);
-  return true;
 }
 
 }  // namespace
@@ -149,9 +140,9 @@ int RunConsole(const std::string& path, std::string_view program) {
   // On a terminal the lines are there before the wait; to a file or a pipe
   // the output is written when the run ends.
   if (terminal && !WriteAll(text)) return 1;
-  if (result.outcome != Outcome::Failure && !WaitForEnter(stdinOpen)) {
+  if (result.outcome != Outcome::Failure && !WaitForEnter()) {
     try {
-      RaiseIoFailure(stdinOpen ? errno : kIoNoInput);
+      RaiseIoFailure(errno);
     } catch (const Failure& failure) {
       result.failure = failure;
     }

@@ -33,6 +33,6 @@ CheckOutcome CheckSource(std::string_view source, std::string_view program = "pa
 
 // The console run of the command line: checks the file at `path` (standard
 // input for the empty path), writes the console text to standard output, at
-// once on a terminal and else when the run ends, waits for Enter, and
-// returns the exit status.
+// once on a terminal and else when the run ends, waits for Enter when
+// standard input is a terminal, and returns the exit status.
 int RunConsole(const std::string& path, std::string_view program);

@@ -169,20 +169,23 @@ struct SharedCase {
 std::vector<SharedCase> SharedCases() {
   const std::string warn1 = "1: Code after Module END is ignored!\r\n";
   return {
-      // The scanner stops after the blank behind X; the wait takes "wait\n".
+      // The scanner stops after the blank behind X; no terminal, so no wait:
+      // the rest of the line is left for the next reader.
       {"SourceThenLine", true, kClean + " x wait\ntail\n", "", false,
-       warn1 + kDone + "|tail\n"},
+       warn1 + kDone + "|wait\ntail\n"},
       // The look-ahead carriage return is the scanner's; the line feed after
-      // it is all the wait takes.
+      // it is left.
       {"SourceEndsAtCarriageReturn", true, kClean + " x\r\nrest\n", "", false,
-       "2: Code after Module END is ignored!\r\n" + kDone + "|rest\n"},
+       "2: Code after Module END is ignored!\r\n" + kDone + "|\nrest\n"},
       {"SourceToEnd", true, kClean, "", false, kDone + "|"},
-      {"PathWaitTakesOneLine", false, kClean, "one\ntwo\n", false, kDone + "|two\n"},
-      {"PathWaitTakesCarriageReturnLineFeed", false, kClean, "one\r\ntwo\n", false,
-       kDone + "|two\n"},
-      {"PathWaitOnPipeTakesOneLine", false, kClean, "one\ntwo\n", true, kDone + "|two\n"},
-      {"DiagnosticWaitTakesOneLine", false, kUnknown, "one\ntwo\n", false,
-       kUnknownLine + "|two\n"},
+      {"PathFileStaysUnread", false, kClean, "one\ntwo\n", false, kDone + "|one\ntwo\n"},
+      {"PathFileWithCarriageReturnLineFeedStaysUnread", false, kClean, "one\r\ntwo\n", false,
+       kDone + "|one\r\ntwo\n"},
+      {"PathPipeStaysUnread", false, kClean, "one\ntwo\n", true, kDone + "|one\ntwo\n"},
+      {"DiagnosticPipeStaysUnread", false, kUnknown, "one\ntwo\n", true,
+       kUnknownLine + "|one\ntwo\n"},
+      {"DiagnosticFileStaysUnread", false, kUnknown, "one\ntwo\n", false,
+       kUnknownLine + "|one\ntwo\n"},
       {"NoWaitAfterReport", false, "MODULE m; CONST c = 99999999999; BEGIN END m;",
        "one\ntwo\n", false,
        Report("ConversionFailure", "'99999999999' ist kein gültiger Integerwert.") +
@@ -223,11 +226,11 @@ INSTANTIATE_TEST_SUITE_P(cli, SharedStdin, testing::ValuesIn(SharedCases()),
                            return info.param.name;
                          });
 
-// ---- The wait for Enter on a pipe that stays open -------------------------
+// ---- The wait for Enter -------------------------------------------------
 
-class WaitForEnter : public testing::TestWithParam<std::string> {};
-
-TEST_P(WaitForEnter, BlocksUntilOneLineArrives) {
+// A pipe that stays open and holds more lines: nobody is there to press
+// Enter, so the run ends at once, without waiting for the pipe to end.
+TEST(cli, NoWaitOnAnOpenPipe) {
   cli::TempDir dir;
   const std::string src = dir / "src.mod";
   ASSERT_TRUE(cli::WriteFile(src, kClean));
@@ -236,30 +239,33 @@ TEST_P(WaitForEnter, BlocksUntilOneLineArrives) {
   launch.in = In::OpenPipe;
   cli::Child child = cli::Spawn(launch);
   ASSERT_GT(child.pid, 0);
-
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  int status = 0;
-  EXPECT_EQ(waitpid(child.pid, &status, WNOHANG), 0)
-      << "ended without waiting for Enter";
-
-  // One line and no end of input: the wait must be over with the line alone.
-  const std::string line = GetParam();
-  ASSERT_EQ(write(child.stdinWrite, line.data(), line.size()),
-            static_cast<ssize_t>(line.size()));
+  const std::string lines = "one\ntwo\n";
+  ASSERT_EQ(write(child.stdinWrite, lines.data(), lines.size()),
+            static_cast<ssize_t>(lines.size()));
   const RunResult r = cli::Finish(child, "", /*closeInput=*/false);
   cli::ExpectExited(r);
   EXPECT_EQ(r.output, kDone);
   EXPECT_EQ(r.exitStatus, 0);
 }
 
-std::string LineName(const testing::TestParamInfo<std::string>& info) {
-  static const char* const kNames[] = {"LineFeed", "CarriageReturn",
-                                       "TextCarriageReturnLineFeed"};
-  return kNames[info.index];
+// The README's trap: a `while read` loop whose body runs the checker. Each
+// run must leave the loop's input alone, so every file is checked.
+TEST(cli, WhileReadLoopChecksEveryFile) {
+  cli::TempDir dir;
+  std::string names;
+  for (int i = 0; i < 5; ++i) {
+    const std::string src = dir / (std::to_string(i) + ".mod");
+    ASSERT_TRUE(cli::WriteFile(src, i % 2 == 0 ? kClean : kUnknown));
+    names += src + "\n";
+  }
+  Launch launch = cli::Args(
+      {"/bin/sh", "-c", "while read -r f; do \"$0\" \"$f\"; done", PARSER_EXE});
+  launch.in = In::Pipe;
+  launch.stdinBytes = names;
+  const RunResult r = cli::Run(launch);
+  cli::ExpectExited(r);
+  EXPECT_EQ(r.output, kDone + kUnknownLine + kDone + kUnknownLine + kDone);
 }
-
-INSTANTIATE_TEST_SUITE_P(cli, WaitForEnter,
-                         testing::Values("\n", "\r", "some text\r\n"), LineName);
 
 // ---- Paths ----------------------------------------------------------------
 
@@ -394,42 +400,91 @@ TEST(cli, TerminalCannotBeTheSource) {
   EXPECT_EQ(r.exitStatus, 1);
 }
 
-// On a terminal each line is shown at once: the user reads the result before
-// the checker waits for Enter.
-TEST(cli, TerminalSeesTheLineBeforeTheWait) {
+// Puts the terminal into raw mode: bytes pass as written, in both
+// directions, without "\n" becoming "\r\n" or "\r" becoming "\n".
+void MakeRaw(int fd) {
+  termios raw{};
+  ASSERT_EQ(tcgetattr(fd, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(fd, TCSANOW, &raw), 0);
+}
+
+// Reads what the terminal shows until `want` bytes have come or it is quiet
+// for two seconds.
+std::string ReadShown(int master, std::size_t want) {
+  std::string shown;
+  pollfd p{master, POLLIN, 0};
+  while (shown.size() < want && poll(&p, 1, 2000) == 1) {
+    char buf[256];
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    shown.append(buf, static_cast<std::size_t>(n));
+  }
+  return shown;
+}
+
+bool StillRunningAfter(pid_t pid, std::chrono::milliseconds pause) {
+  std::this_thread::sleep_for(pause);
+  int status = 0;
+  return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+// A person at a terminal: the result is shown at once, then the checker waits
+// until one line is typed (ended by whichever of the line ends is given).
+class WaitAtTerminal : public testing::TestWithParam<std::string> {};
+
+TEST_P(WaitAtTerminal, ShowsTheLineThenWaitsForEnter) {
   Pty pty;
   if (pty.slave < 0) GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
-  termios raw{};
-  ASSERT_EQ(tcgetattr(pty.slave, &raw), 0);
-  cfmakeraw(&raw);  // the bytes as written, without "\n" becoming "\r\n"
-  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &raw), 0);
-
+  MakeRaw(pty.slave);
   cli::TempDir dir;
   ASSERT_TRUE(cli::WriteFile(dir / "src.mod", kUnknown));
   Launch launch = cli::Args({PARSER_EXE, dir / "src.mod"});
-  launch.in = In::OpenPipe;
+  launch.in = In::Fd;
+  launch.stdinFd = pty.slave;
   launch.out = Out::Fd;
   launch.stdoutFd = pty.slave;
   cli::Child child = cli::Spawn(launch);
   ASSERT_GT(child.pid, 0);
   pty.CloseSlave();  // the child holds it now
 
-  std::string shown;
-  pollfd p{pty.master, POLLIN, 0};
-  while (shown.size() < kUnknownLine.size() && poll(&p, 1, 5000) == 1) {
-    char buf[256];
-    const ssize_t n = read(pty.master, buf, sizeof buf);
-    if (n <= 0) break;
-    shown.append(buf, static_cast<std::size_t>(n));
-  }
-  int status = 0;
-  EXPECT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << "ended without waiting for Enter";
-  EXPECT_EQ(shown, kUnknownLine);
-
-  ASSERT_EQ(write(child.stdinWrite, "\n", 1), 1);
+  EXPECT_EQ(ReadShown(pty.master, kUnknownLine.size()), kUnknownLine);
+  EXPECT_TRUE(StillRunningAfter(child.pid, std::chrono::milliseconds(400)))
+      << "ended without waiting for Enter";
+  // Text without a line end does not end the wait either.
+  const std::string line = GetParam();
+  const std::size_t cut = line.find_first_of("\r\n");
+  ASSERT_EQ(write(pty.master, line.data(), cut), static_cast<ssize_t>(cut));
+  EXPECT_TRUE(StillRunningAfter(child.pid, std::chrono::milliseconds(200)))
+      << "ended before the line was complete";
+  const std::size_t rest = line.size() - cut;
+  ASSERT_EQ(write(pty.master, line.data() + cut, rest), static_cast<ssize_t>(rest));
   const RunResult r = cli::Finish(child, "", /*closeInput=*/false);
   cli::ExpectExited(r);
   EXPECT_EQ(r.exitStatus, 0);
+}
+
+std::string LineName(const testing::TestParamInfo<std::string>& info) {
+  static const char* const kNames[] = {"LineFeed", "CarriageReturn",
+                                       "TextCarriageReturnLineFeed"};
+  return kNames[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(cli, WaitAtTerminal,
+                         testing::Values("x\n", "x\r", "some text\r\n"), LineName);
+
+// After a failure report there is no wait, at a terminal either.
+TEST(cli, NoWaitAtTerminalAfterReport) {
+  Pty pty;
+  if (pty.slave < 0) GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
+  cli::TempDir dir;
+  Launch launch = cli::Args({PARSER_EXE, dir / "missing.mod"});
+  launch.in = In::Fd;
+  launch.stdinFd = pty.slave;
+  const RunResult r = cli::Run(launch);
+  cli::ExpectExited(r);
+  EXPECT_EQ(MaskAddress(r.output), IoReport("Datei nicht gefunden."));
+  EXPECT_EQ(r.exitStatus, 1);
 }
 
 // ---- Standard output that cannot be written -------------------------------

@@ -57,6 +57,7 @@ struct Launch {
   Out out = Out::Pipe;
   std::string stdoutPath;
   int stdoutFd = -1;
+  std::string stderrPath;  // non-empty: standard error goes to this file
   std::optional<rlim_t> maxOpenFiles;  // RLIMIT_NOFILE in the child
 };
 
@@ -168,6 +169,11 @@ inline Child Spawn(const Launch& launch) {
     }
     PlaceFd(inFd, 0);
     PlaceFd(outFd, 1);
+    if (!launch.stderrPath.empty()) {
+      const int errFd = open(launch.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errFd < 0) ChildFail("standard error");
+      PlaceFd(errFd, 2);
+    }
     if (launch.maxOpenFiles) {
       const rlimit lim{*launch.maxOpenFiles, *launch.maxOpenFiles};
       if (setrlimit(RLIMIT_NOFILE, &lim) != 0) ChildFail("setrlimit");

@@ -1,0 +1,76 @@
+// The JSON form: one object per file on one line (JSON Lines), for scripts
+// and tools that would rather not parse text. The manual page documents the
+// schema; `kJsonVersion` goes up with every change that breaks a reader.
+#include <nlohmann/json.hpp>
+
+#include "cli/forms.h"
+
+namespace {
+
+constexpr int kJsonVersion = 1;
+
+constexpr std::string_view kOutcomeNames[] = {"clean", "diagnostic", "failure"};
+constexpr std::string_view kSeverityNames[] = {"error", "warning"};
+// By FailureKind, in its order.
+constexpr std::string_view kFailureKindNames[] = {
+    "input-output", "conversion", "integer-overflow", "out-of-memory", "stack-overflow"};
+
+// ordered_json keeps the keys in the order written, which reads better.
+using json = nlohmann::ordered_json;
+
+std::string_view Name(const std::string_view* names, auto value) {
+  return names[static_cast<std::size_t>(value)];
+}
+
+// The four numbers of a place in the source, each null where there is none.
+void PutSpan(json& object, const std::optional<Span>& span) {
+  object["line"] = span ? json(span->start.line) : json(nullptr);
+  object["column"] = span ? json(span->start.column) : json(nullptr);
+  object["endLine"] = span ? json(span->end.line) : json(nullptr);
+  object["endColumn"] = span ? json(span->end.column) : json(nullptr);
+}
+
+json HintObject(const Hint& hint) {
+  json related = nullptr;
+  if (hint.related) PutSpan(related, hint.related);
+  return {{"text", hint.text}, {"related", std::move(related)}};
+}
+
+json FindingObject(const Finding& finding) {
+  json object = {
+      {"severity", Name(kSeverityNames, finding.severity)},
+      {"code", finding.code},
+      {"message", finding.message},
+      {"name", finding.name.empty() ? json(nullptr) : json(finding.name)},
+  };
+  PutSpan(object, finding.span);
+  object["consoleLine"] = finding.consoleLine > 0 ? json(finding.consoleLine) : json(nullptr);
+  json hints = json::array();
+  for (const Hint& hint : finding.hints) hints.push_back(HintObject(hint));
+  object["hints"] = std::move(hints);
+  return object;
+}
+
+json FailureObject(const std::optional<Failure>& failure) {
+  if (!failure) return nullptr;
+  return {{"kind", Name(kFailureKindNames, failure->kind)}, {"message", failure->message}};
+}
+
+}  // namespace
+
+std::string JsonLine(const CheckResult& result, std::string_view file) {
+  json findings = json::array();
+  for (const Finding& finding : result.findings) findings.push_back(FindingObject(finding));
+  const json object = {
+      {"version", kJsonVersion},
+      {"file", file},
+      {"outcome", Name(kOutcomeNames, result.outcome)},
+      {"findings", std::move(findings)},
+      {"failure", FailureObject(result.failure)},
+  };
+  // Source bytes and paths need not be UTF-8; what is not comes out as U+FFFD
+  // rather than as a JSON text that readers reject.
+  std::string line = object.dump(-1, ' ', false, json::error_handler_t::replace);
+  line += '\n';
+  return line;
+}

@@ -1,0 +1,155 @@
+#include "cli/options.h"
+
+#include <array>
+#include <optional>
+
+#ifndef PARSER_VERSION
+#define PARSER_VERSION "unknown"
+#endif
+
+namespace {
+
+// What an option does with its value (empty for options without one).
+// Returns a usage error, or nothing when the value is fine.
+using Apply = std::optional<std::string> (*)(Options&, std::string_view value);
+
+struct OptionRule {
+  std::string_view name;  // without the leading "--"
+  bool takesValue;
+  Apply apply;
+};
+
+struct FormatName {
+  std::string_view name;
+  Format format;
+};
+
+constexpr std::array<FormatName, 3> kFormats = {{
+    {"gnu", Format::Gnu},
+    {"json", Format::Json},
+    {"console", Format::Console},
+}};
+
+std::optional<std::string> SetFormat(Options& o, std::string_view value) {
+  for (const FormatName& f : kFormats) {
+    if (f.name == value) {
+      o.format = f.format;
+      return std::nullopt;
+    }
+  }
+  return "invalid argument '" + std::string(value) +
+         "' for '--format' (valid: gnu, json, console)";
+}
+
+std::optional<std::string> SetStdinName(Options& o, std::string_view value) {
+  if (value.empty()) return std::string("'--stdin-name' needs a non-empty name");
+  o.stdinName = value;
+  return std::nullopt;
+}
+
+std::optional<std::string> SetHelp(Options& o, std::string_view) {
+  o.help = true;
+  return std::nullopt;
+}
+
+std::optional<std::string> SetVersion(Options& o, std::string_view) {
+  o.version = true;
+  return std::nullopt;
+}
+
+constexpr std::array<OptionRule, 4> kOptions = {{
+    {"format", true, SetFormat},
+    {"stdin-name", true, SetStdinName},
+    {"help", false, SetHelp},
+    {"version", false, SetVersion},
+}};
+
+const OptionRule* FindOption(std::string_view name) {
+  for (const OptionRule& rule : kOptions)
+    if (rule.name == name) return &rule;
+  return nullptr;
+}
+
+// Reads the long option at argv[i] (which starts with "--" and is not "--"
+// alone), advancing `i` past a value given as the next argument.
+std::optional<std::string> LongOption(Options& o, int argc, const char* const* argv,
+                                      int& i) {
+  const std::string_view arg = argv[i];
+  const std::string_view body = arg.substr(2);
+  const std::size_t eq = body.find('=');
+  const OptionRule* rule = FindOption(body.substr(0, eq));
+  if (rule == nullptr) return "unrecognized option '" + std::string(arg) + "'";
+  if (!rule->takesValue) {
+    if (eq != std::string_view::npos)
+      return "option '--" + std::string(rule->name) + "' doesn't allow an argument";
+    return rule->apply(o, {});
+  }
+  if (eq != std::string_view::npos) return rule->apply(o, body.substr(eq + 1));
+  if (i + 1 >= argc) return "option '--" + std::string(rule->name) + "' requires an argument";
+  return rule->apply(o, argv[++i]);
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, const char* const* argv) {
+  Options o;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc && o.error.empty(); ++i) {
+    const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      o.files.emplace_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg[1] == '-') {
+      if (auto error = LongOption(o, argc, argv, i)) o.error = std::move(*error);
+    } else {
+      o.error = "invalid option -- '" + std::string(arg.substr(1, 1)) + "'";
+    }
+  }
+  if (o.error.empty() && o.format == Format::Console && o.files.size() > 1)
+    o.error = "'--format=console' checks one file, " + std::to_string(o.files.size()) +
+              " were given";
+  return o;
+}
+
+Format ChosenFormat(const Options& options) {
+  if (options.format != Format::Auto) return options.format;
+  return options.files.size() > 1 ? Format::Gnu : Format::Console;
+}
+
+std::string UsageText(std::string_view program) {
+  const std::string p(program);
+  return "Usage: " + p + " [OPTION]... [FILE]...\n"
+         "Check the syntax of each FILE, a program in the teaching language.\n"
+         "With no FILE, or when FILE is -, read standard input.\n"
+         "\n"
+         "With no option and at most one FILE, the console form is written: the\n"
+         "success line or the first error's line, CR LF line ends, and a wait for\n"
+         "Enter when standard input is a terminal. With two or more files the GNU\n"
+         "form is the default.\n"
+         "\n"
+         "  --format=FORMAT    write FORMAT: gnu (FILE:LINE:COLUMN: error: MESSAGE),\n"
+         "                     json (one JSON object per file), or console\n"
+         "  --stdin-name=NAME  name standard input NAME in the output\n"
+         "                     (default: " "<stdin>" ")\n"
+         "  --help             show this help and exit\n"
+         "  --version          show the version and exit\n"
+         "  --                 end the options; later arguments are files\n"
+         "\n"
+         "A file whose name starts with '-' is given as ./-name or after --.\n"
+         "\n"
+         "Exit status, in the GNU and JSON forms and for several files:\n"
+         "  0  every file is clean (warnings allowed)\n"
+         "  1  some file has an error\n"
+         "  2  some file could not be checked, or a usage error\n"
+         "In the console form: 1 after a failure report, else 0.\n"
+         "\n"
+         "Full documentation: man " + p + "\n";
+}
+
+std::string VersionText() {
+  return "parser " PARSER_VERSION "\n"
+         "License MIT: <https://opensource.org/license/mit>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}

@@ -1,0 +1,705 @@
+#include "hints.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <optional>
+
+#include "symbols.h"
+
+// Every rule below looks at one kind of finding and gives a hint only when
+// the finding and the text show the cause beyond doubt; where they do not,
+// it gives none. The pass runs once, after the check, so it may re-read the
+// text freely: nothing here is on the checker's path.
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// ---- The text: positions and tokens ----------------------------------------
+
+bool IsBlank(unsigned char c) { return c <= ' '; }
+bool IsLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsNameStart(unsigned char c) { return IsLetter(c) || c == '_'; }
+bool IsNameChar(unsigned char c) { return IsNameStart(c) || IsDigit(c); }
+bool IsHexDigit(unsigned char c) { return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::string UpperCase(std::string_view s) {
+  std::string u(s);
+  std::transform(u.begin(), u.end(), u.begin(), Upper);
+  return u;
+}
+
+// The source with its line starts, to turn a position into a byte offset and
+// back. Lines end in CR LF, LF or CR, as positions count them.
+class Text {
+ public:
+  explicit Text(std::string_view source) : bytes(source) {
+    lineStarts_.push_back(0);
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') ++i;
+      if (source[i] == '\r' || source[i] == '\n') lineStarts_.push_back(i + 1);
+    }
+  }
+
+  std::size_t Offset(Position p) const {
+    if (p.line < 1 || p.column < 1) return 0;
+    const auto line = static_cast<std::size_t>(p.line - 1);
+    if (line >= lineStarts_.size()) return bytes.size();
+    return std::min(bytes.size(), lineStarts_[line] + static_cast<std::size_t>(p.column - 1));
+  }
+
+  Position At(std::size_t offset) const {
+    const auto next = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+    const auto line = static_cast<std::size_t>(next - lineStarts_.begin());
+    return {static_cast<std::int32_t>(line),
+            static_cast<std::int32_t>(offset - lineStarts_[line - 1] + 1)};
+  }
+
+  Span SpanOf(std::size_t begin, std::size_t end) const { return {At(begin), At(end)}; }
+
+  // The byte at `offset`, or 0 past either end.
+  unsigned char Byte(std::size_t offset) const {
+    return offset < bytes.size() ? static_cast<unsigned char>(bytes[offset]) : 0;
+  }
+
+  std::string_view bytes;
+
+ private:
+  std::vector<std::size_t> lineStarts_;
+};
+
+// The end of the comment that opens at `open` (its "(*"): the byte after the
+// first "*)" that follows the "(*", or npos when none does. Comments do not
+// nest.
+std::size_t CommentEnd(std::string_view s, std::size_t open) {
+  const std::size_t close = s.find("*)", open + 2);
+  return close == npos ? npos : close + 2;
+}
+
+// The offset of the "(*" of a comment that the text ends inside, if any.
+std::optional<std::size_t> UnclosedComment(std::string_view s) {
+  for (std::size_t at = 0;;) {
+    const std::size_t open = s.find("(*", at);
+    if (open == npos) return std::nullopt;
+    at = CommentEnd(s, open);
+    if (at == npos) return open;
+  }
+}
+
+struct Token {
+  std::size_t begin = 0, end = 0;
+};
+
+// The length of the token that starts at `at`, by the scanner's rules (names,
+// decimal and "$" literals, ":=", "<=", ">=", and single characters).
+std::size_t TokenLength(std::string_view s, std::size_t at) {
+  const auto c = static_cast<unsigned char>(s[at]);
+  bool (*more)(unsigned char) = nullptr;
+  if (IsNameStart(c))
+    more = IsNameChar;
+  else if (IsDigit(c))
+    more = IsDigit;
+  else if (c == '$')
+    more = IsHexDigit;
+  if (more) {
+    std::size_t end = at + 1;
+    while (end < s.size() && more(static_cast<unsigned char>(s[end]))) ++end;
+    return end - at;
+  }
+  const bool pairs = (c == ':' || c == '<' || c == '>') && at + 1 < s.size() && s[at + 1] == '=';
+  return pairs ? 2 : 1;
+}
+
+// The next token at or after `at`, past blanks and comments, or none at the
+// end of the text (or inside a comment that is never closed).
+std::optional<Token> NextToken(std::string_view s, std::size_t at) {
+  while (at < s.size()) {
+    if (IsBlank(static_cast<unsigned char>(s[at]))) {
+      ++at;
+    } else if (s.compare(at, 2, "(*") == 0) {
+      at = CommentEnd(s, at);
+      if (at == npos) return std::nullopt;
+    } else {
+      return Token{at, at + TokenLength(s, at)};
+    }
+  }
+  return std::nullopt;
+}
+
+// The last token that ends at or before `offset`.
+std::optional<Token> TokenBefore(std::string_view s, std::size_t offset) {
+  std::optional<Token> last;
+  for (auto t = NextToken(s, 0); t && t->end <= offset; t = NextToken(s, t->end)) last = t;
+  return last;
+}
+
+bool Is(std::string_view s, Token t, std::string_view upperText) {
+  return UpperCase(s.substr(t.begin, t.end - t.begin)) == upperText;
+}
+
+// The module's name as its heading gives it, with the token.
+std::optional<Token> ModuleNameToken(std::string_view s) {
+  const auto keyword = NextToken(s, 0);
+  if (!keyword || !Is(s, *keyword, "MODULE")) return std::nullopt;
+  const auto name = NextToken(s, keyword->end);
+  if (!name || !IsNameStart(static_cast<unsigned char>(s[name->begin]))) return std::nullopt;
+  return name;
+}
+
+// A name as the checker compares it: upper case, its first 255 characters.
+std::string NameKey(std::string_view s, Token t) {
+  return UpperCase(s.substr(t.begin, std::min<std::size_t>(t.end - t.begin, 255)));
+}
+
+// ---- Names one edit apart ---------------------------------------------------
+
+bool SameLetter(char a, char b) { return Upper(a) == Upper(b); }
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameLetter);
+}
+
+std::array<std::string_view, symWrite - symVar + 1> Keywords() {
+  std::array<std::string_view, symWrite - symVar + 1> all{};
+  for (int k = symVar; k <= symWrite; ++k)
+    all[static_cast<std::size_t>(k - symVar)] = Spelling(static_cast<TSymbol>(k));
+  return all;
+}
+
+// Whether `word` is likely a slip for `candidate`: one edit apart, the same
+// first letter (a slip seldom starts a word wrong, and `AND` is no `END`),
+// and long enough that one edit still leaves most of it (`ID` is no `IF`).
+bool LikelySlip(std::string_view word, std::string_view candidate) {
+  return word.size() >= 3 && !candidate.empty() && SameLetter(word[0], candidate[0]) &&
+         OneEditApart(word, candidate);
+}
+
+// The one candidate that `word` is likely a slip for; none when there is no
+// such candidate or more than one.
+template <typename Range>
+std::optional<std::string> OnlySlip(std::string_view word, const Range& candidates) {
+  std::optional<std::string> found;
+  for (const auto& c : candidates) {
+    if (!LikelySlip(word, c)) continue;
+    const std::string upper = UpperCase(c);
+    if (found && *found != upper) return std::nullopt;
+    found = upper;
+  }
+  return found;
+}
+
+// ---- UTF-8 ------------------------------------------------------------------
+
+struct Character {
+  std::uint32_t codePoint = 0;
+  std::size_t length = 0;  // 0: the byte starts no UTF-8 character
+};
+
+// The UTF-8 character that starts at `at`: well formed, shortest form, no
+// surrogate, at most U+10FFFF.
+Character DecodeUtf8(std::string_view s, std::size_t at) {
+  struct Lead {
+    unsigned char mask, bits;
+    std::size_t length;
+    std::uint32_t min;
+  };
+  static constexpr Lead kLeads[] = {
+      {0x80, 0x00, 1, 0}, {0xE0, 0xC0, 2, 0x80}, {0xF0, 0xE0, 3, 0x800}, {0xF8, 0xF0, 4, 0x10000}};
+  const auto first = static_cast<unsigned char>(s[at]);
+  for (const Lead& lead : kLeads) {
+    if ((first & lead.mask) != lead.bits) continue;
+    if (at + lead.length > s.size()) return {};
+    std::uint32_t cp = first & static_cast<unsigned char>(~lead.mask);
+    for (std::size_t i = 1; i < lead.length; ++i) {
+      const auto next = static_cast<unsigned char>(s[at + i]);
+      if ((next & 0xC0) != 0x80) return {};
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    const bool valid = cp >= lead.min && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    return valid ? Character{cp, lead.length} : Character{};
+  }
+  return {};
+}
+
+// Letters of the scripts beginners most often type into a name by mistake:
+// the accented Latin letters, Greek and Cyrillic. Other letters get no hint
+// about names rather than a doubtful one.
+bool IsLetterBeyondAscii(std::uint32_t cp) {
+  struct Range {
+    std::uint32_t first, last;
+  };
+  static constexpr Range kLetters[] = {{0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x024F},
+                                       {0x0386, 0x0386}, {0x0388, 0x038A}, {0x038C, 0x038C},
+                                       {0x038E, 0x03A1}, {0x03A3, 0x03CE}, {0x0400, 0x0481},
+                                       {0x048A, 0x04FF}, {0x1E00, 0x1EFF}};
+  return std::any_of(std::begin(kLetters), std::end(kLetters),
+                     [&](Range r) { return cp >= r.first && cp <= r.last; });
+}
+
+// Characters that look like nothing, or like a blank, when printed.
+std::optional<std::string_view> InvisibleName(std::uint32_t cp) {
+  struct Named {
+    std::uint32_t cp;
+    std::string_view name;
+  };
+  static constexpr Named kNames[] = {
+      {0x00A0, "a no-break space"},      {0x00AD, "a soft hyphen"},
+      {0x200B, "a zero-width space"},    {0x200C, "a zero-width non-joiner"},
+      {0x200D, "a zero-width joiner"},   {0x2028, "a line separator"},
+      {0x2029, "a paragraph separator"}, {0x2060, "a word joiner"},
+      {0xFEFF, "a byte order mark"}};
+  for (const Named& n : kNames)
+    if (n.cp == cp) return n.name;
+  return std::nullopt;
+}
+
+bool IsQuote(std::uint32_t cp) {
+  static constexpr std::uint32_t kQuotes[] = {'"', '\'', 0x2018, 0x2019, 0x201C, 0x201D};
+  return std::find(std::begin(kQuotes), std::end(kQuotes), cp) != std::end(kQuotes);
+}
+
+// The parts one after the other. (Built by appending: GCC 12 warns
+// wrongly on chains of string additions.)
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view p : parts) out += p;
+  return out;
+}
+
+std::string CodePointText(std::uint32_t cp) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
+  return buffer;
+}
+
+std::string ByteText(unsigned char b) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "0x%02X", static_cast<unsigned>(b));
+  return buffer;
+}
+
+// ---- The finding at hand ----------------------------------------------------
+
+// An "Error 1" message taken apart: what was expected and what was found,
+// as the message names them.
+struct Expectation {
+  std::string_view expected, found;
+};
+
+std::optional<Expectation> ParseExpectation(std::string_view message) {
+  constexpr std::string_view prefix = "Error 1: Parser: ", middle = " expected, ",
+                             suffix = " found instead";
+  if (!message.starts_with(prefix) || !message.ends_with(suffix)) return std::nullopt;
+  message.remove_prefix(prefix.size());
+  message.remove_suffix(suffix.size());
+  const std::size_t split = message.find(middle);
+  if (split == npos) return std::nullopt;
+  return Expectation{message.substr(0, split), message.substr(split + middle.size())};
+}
+
+constexpr std::string_view kFactorStart = "Identifier, Integer, (";
+
+// What every rule reads: the text, the finding, what the parser saw, and the
+// finding's token as offsets into the text.
+struct Scene {
+  const Text& text;
+  const Finding& finding;
+  const HintContext& context;
+  Expectation expectation;  // for an "Error 1"; empty otherwise
+  Token token;              // the token at fault
+
+  std::string_view TokenText() const {
+    return text.bytes.substr(token.begin, token.end - token.begin);
+  }
+  bool Expects(std::string_view expected, std::string_view found) const {
+    return expectation.expected == expected && expectation.found == found;
+  }
+};
+
+using Hints = std::vector<Hint>;
+
+// ---- Rules ------------------------------------------------------------------
+// Each rule returns whether it applies; the first rule of a code that
+// applies gives the finding's hints.
+
+bool CommentNeverClosed(const Scene& s, Hints& hints) {
+  if (s.expectation.found != "!none!") return false;
+  const auto open = UnclosedComment(s.text.bytes);
+  if (!open) return false;
+  hints.push_back(
+      {"this comment is never closed, so it takes the rest of the file; '*)' ends a comment",
+       s.text.SpanOf(*open, *open + 2)});
+  return true;
+}
+
+bool EqualsForAssignment(const Scene& s, Hints& hints) {
+  if (!s.Expects(":=", "=")) return false;
+  hints.push_back({"an assignment is written ':='; '=' compares two values in a condition", {}});
+  return true;
+}
+
+bool AnglesForNotEqual(const Scene& s, Hints& hints) {
+  const bool angle = s.Expects(kFactorStart, ">") || s.Expects(kFactorStart, ">=");
+  if (!angle || s.token.begin == 0 || s.text.Byte(s.token.begin - 1) != '<') return false;
+  hints.push_back({"not-equal is written '#'; '<>' is read as '<' followed by '>'",
+                   s.text.SpanOf(s.token.begin - 1, s.token.begin + 1)});
+  return true;
+}
+
+bool IsSign(std::string_view found) { return found == "+" || found == "-"; }
+
+bool SignAfterOperator(const Scene& s, Hints& hints) {
+  if (s.expectation.expected != kFactorStart || !IsSign(s.expectation.found)) return false;
+  const auto before = TokenBefore(s.text.bytes, s.token.begin);
+  const bool afterOperator = before && before->end - before->begin == 1 &&
+                             std::string_view("+-*/").find(s.text.bytes[before->begin]) != npos;
+  if (!afterOperator) return false;
+  hints.push_back(
+      {"a sign may stand only before the first term of an expression; put a signed "
+       "term in parentheses, as in a * (-b)",
+       {}});
+  return true;
+}
+
+bool SignedConstant(const Scene& s, Hints& hints) {
+  if (s.expectation.expected != "Integer" || !IsSign(s.expectation.found)) return false;
+  hints.push_back({"a constant's value is a number without a sign, as in CONST c = 1", {}});
+  return true;
+}
+
+bool ElseWithoutEnd(const Scene& s, Hints& hints) {
+  const bool isElse = s.Expects("END", "ELSE");
+  if (!isElse && !s.Expects("END", "ELSEIF")) return false;
+  const auto before = TokenBefore(s.text.bytes, s.token.begin);
+  if (!before || Is(s.text.bytes, *before, "END")) return false;  // the branch has its END
+  hints.push_back(
+      {isElse ? "every branch of an IF ends in its own END: IF a = 1 THEN ... END ELSE ... END"
+              : "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
+                "ELSEIF a = 2 THEN ... END",
+       {}});
+  return true;
+}
+
+// How surely a name token declares its name, judged by its neighbours. It
+// surely does after VAR, CONST, PROCEDURE or the "," of a list of variables,
+// and after a ";" when a "," or "=" follows (a list of variables, a
+// constant). After a ";" and before another it may (a variable, or a call
+// statement, which calls a name that PROCEDURE declares anyway).
+enum class Declares : std::uint8_t { No, Maybe, Surely };
+
+Declares DeclaresBetween(std::string_view bytes, const std::optional<Token>& before, Token t) {
+  static constexpr std::string_view kSurelyAfter[] = {"VAR", "CONST", "PROCEDURE", ","};
+  const auto is = [&](const std::optional<Token>& u, std::string_view text) {
+    return u && Is(bytes, *u, text);
+  };
+  if (std::any_of(std::begin(kSurelyAfter), std::end(kSurelyAfter),
+                  [&](std::string_view k) { return is(before, k); }))
+    return Declares::Surely;
+  if (!is(before, ";")) return Declares::No;
+  const auto after = NextToken(bytes, t.end);
+  if (is(after, ",") || is(after, "=")) return Declares::Surely;
+  return is(after, ";") ? Declares::Maybe : Declares::No;
+}
+
+// The tokens other than `at` that declare the name of `at`, at least as
+// surely as `least`, in the order of the text.
+std::vector<Token> DeclarationsElsewhere(const Text& text, Token at, Declares least) {
+  const std::string_view bytes = text.bytes;
+  const std::string key = NameKey(bytes, at);
+  std::vector<Token> found;
+  std::optional<Token> before;
+  for (auto t = NextToken(bytes, 0); t; before = t, t = NextToken(bytes, t->end))
+    if (t->begin != at.begin && IsNameStart(text.Byte(t->begin)) && NameKey(bytes, *t) == key &&
+        DeclaresBetween(bytes, before, *t) >= least)
+      found.push_back(*t);
+  return found;
+}
+
+// Whether the name of token `at` may be declared elsewhere in the text: then
+// it is more likely a name meant as written (one that this use cannot see,
+// say, declared later or in another procedure) than a slip.
+bool DeclaredElsewhere(const Text& text, Token at) {
+  return !DeclarationsElsewhere(text, at, Declares::Maybe).empty();
+}
+
+// The keywords that may stand where an "Error 1" expected one: those it
+// names, and the declaration keywords where BEGIN ends the declarations.
+std::vector<std::string_view> KeywordsExpected(std::string_view expected) {
+  std::vector<std::string_view> words;
+  for (const std::string_view k : Keywords())
+    if (expected == k) words.push_back(k);
+  if (expected == "BEGIN")
+    words.insert(words.end(), {Spelling(symVar), Spelling(symConst), Spelling(symProcedure)});
+  return words;
+}
+
+bool MisspeltKeyword(const Scene& s, Hints& hints) {
+  if (s.expectation.found != "Identifier" || DeclaredElsewhere(s.text, s.token)) return false;
+  const auto keyword = OnlySlip(s.TokenText(), KeywordsExpected(s.expectation.expected));
+  if (!keyword) return false;
+  hints.push_back({Join({"did you mean '", *keyword, "'?"}), {}});
+  return true;
+}
+
+// A keyword written wrong where a VAR or CONST section may go on is taken
+// for the next name declared in it; the parser stumbles only on the token
+// after it, where it wanted the ";" of a variable or the "=" of a constant.
+bool KeywordTakenForName(const Scene& s, Hints& hints) {
+  if (s.expectation.expected != ";" && s.expectation.expected != "=") return false;
+  const std::string_view bytes = s.text.bytes;
+  const auto name = TokenBefore(bytes, s.token.begin);
+  if (!name || !IsNameStart(s.text.Byte(name->begin))) return false;
+  const auto before = TokenBefore(bytes, name->begin);
+  if (!before || !Is(bytes, *before, ";")) return false;
+  if (DeclaredElsewhere(s.text, *name)) return false;
+  const std::string_view word = bytes.substr(name->begin, name->end - name->begin);
+  const auto keyword = OnlySlip(word, KeywordsExpected("BEGIN"));
+  if (!keyword) return false;
+  hints.push_back({Join({"'", UpperCase(word), "' was taken for a declared name; did you mean '",
+                         *keyword, "'?"}),
+                   s.text.SpanOf(name->begin, name->end)});
+  return true;
+}
+
+// What may follow the point where the parser wanted END or ";": a statement
+// after the ";" of a statement sequence; after any other ";", a name of the
+// same section, a declaration keyword or BEGIN.
+bool FollowsSemicolon(const Expectation& e) {
+  static constexpr std::string_view kAfterStatementEnd[] = {"Identifier", "BEGIN", "IF", "WHILE",
+                                                            "WRITE"};
+  static constexpr std::string_view kAfterDeclarationEnd[] = {"Identifier", "VAR", "CONST",
+                                                              "PROCEDURE", "BEGIN"};
+  const auto among = [&](const auto& kinds) {
+    return std::find(std::begin(kinds), std::end(kinds), e.found) != std::end(kinds);
+  };
+  if (e.expected == "END") return among(kAfterStatementEnd);
+  return e.expected == ";" && among(kAfterDeclarationEnd);
+}
+
+// The parser wanted END or ";" and found what may follow a ";", on a later
+// line than the token before it: that line most likely lacks its ";".
+bool SemicolonMissing(const Scene& s, Hints& hints) {
+  if (!FollowsSemicolon(s.expectation)) return false;
+  // A name that is a slip for a keyword is more likely that keyword.
+  if (s.expectation.found == "Identifier" && OnlySlip(s.TokenText(), Keywords())) return false;
+  const auto before = TokenBefore(s.text.bytes, s.token.begin);
+  if (!before) return false;
+  const Position end = s.text.At(before->end);
+  if (end.line >= s.text.At(s.token.begin).line) return false;
+  hints.push_back(
+      {Join({"a ';' is probably missing at the end of line ", std::to_string(end.line)}),
+       Span{end, end}});
+  return true;
+}
+
+bool ModuleNameUsed(const Scene& s, Hints& hints) {
+  const auto heading = ModuleNameToken(s.text.bytes);
+  if (!heading || NameKey(s.text.bytes, *heading) != s.finding.name) return false;
+  hints.push_back({Join({"'", s.finding.name,
+                         "' is the module's own name, which declares nothing: it cannot be used "
+                         "in statements or expressions"}),
+                   s.text.SpanOf(heading->begin, heading->end)});
+  return true;
+}
+
+// An unknown name that the text declares where this use cannot see it: only
+// later, or inside a procedure. Declarations on both sides leave it unclear.
+bool DeclaredOutOfSight(const Scene& s, Hints& hints) {
+  const std::vector<Token> found = DeclarationsElsewhere(s.text, s.token, Declares::Surely);
+  if (found.empty()) return false;
+  const bool later = found.front().begin > s.token.begin;
+  if (later != (found.back().begin > s.token.begin)) return false;
+  const Token d = later ? found.front() : found.back();
+  const std::string line = std::to_string(s.text.At(d.begin).line);
+  hints.push_back({later ? Join({"'", s.finding.name, "' is declared only later, on line ", line,
+                                 ": a name can be used only after its declaration"})
+                         : Join({"'", s.finding.name, "' is declared on line ", line,
+                                 " inside a procedure, and is not visible here"}),
+                   s.text.SpanOf(d.begin, d.end)});
+  return true;
+}
+
+// Whether the name at fault stands where a statement starts and is not
+// assigned to: only there can it be a keyword written wrong.
+bool MayBeKeyword(const Scene& s) {
+  static constexpr std::string_view kBeforeStatement[] = {";", "BEGIN", "THEN", "DO", "ELSE"};
+  const std::string_view bytes = s.text.bytes;
+  const auto before = TokenBefore(bytes, s.token.begin);
+  const auto after = NextToken(bytes, s.token.end);
+  const bool starts =
+      before && std::any_of(std::begin(kBeforeStatement), std::end(kBeforeStatement),
+                            [&](std::string_view k) { return Is(bytes, *before, k); });
+  return starts && !(after && Is(bytes, *after, ":="));
+}
+
+// The cheap tests come first: most unknown names are no slip for anything,
+// and those need no look at the rest of the text.
+bool NameMisspelt(const Scene& s, Hints& hints) {
+  std::vector<std::string_view> candidates(s.context.visibleNames.begin(),
+                                           s.context.visibleNames.end());
+  if (OnlySlip(s.finding.name, Keywords()) && MayBeKeyword(s))
+    for (const std::string_view k : Keywords()) candidates.push_back(k);
+  const auto name = OnlySlip(s.finding.name, candidates);
+  if (!name || DeclaredElsewhere(s.text, s.token)) return false;
+  hints.push_back({Join({"did you mean '", *name, "'?"}), {}});
+  return true;
+}
+
+bool ProcedureAsValue(const Scene& s, Hints& hints) {
+  hints.push_back({Join({"'", s.finding.name,
+                         "' is a procedure: it is called as a statement of its own, and only "
+                         "constants and variables can stand in an expression"}),
+                   {}});
+  return true;
+}
+
+bool ConstantAssigned(const Scene& s, Hints& hints) {
+  hints.push_back({Join({"'", s.finding.name,
+                         "' is a constant: its value is fixed where it is declared, and only a "
+                         "variable can be assigned"}),
+                   {}});
+  return true;
+}
+
+bool ByteOrderMark(const Scene& s, Hints& hints) {
+  if (s.token.begin != 0 || !s.text.bytes.starts_with("\xEF\xBB\xBF")) return false;
+  hints.push_back(
+      {"the file starts with a byte order mark (U+FEFF), an invisible character; "
+       "save the file as UTF-8 without a byte order mark",
+       {}});
+  return true;
+}
+
+bool QuoteCharacter(const Scene& s, Hints& hints) {
+  const Character c = DecodeUtf8(s.text.bytes, s.token.begin);
+  if (c.length == 0 || !IsQuote(c.codePoint)) return false;
+  if (c.codePoint >= 0x80)
+    hints.push_back({Join({"this is the character '", s.text.bytes.substr(s.token.begin, c.length),
+                           "' (", CodePointText(c.codePoint), ")"}),
+                     {}});
+  hints.push_back({"the language has no strings: WRITE writes the value of an expression", {}});
+  return true;
+}
+
+bool BangForNotEqual(const Scene& s, Hints& hints) {
+  if (s.text.Byte(s.token.begin) != '!' || s.text.Byte(s.token.begin + 1) != '=') return false;
+  hints.push_back({"not-equal is written '#'", {}});
+  return true;
+}
+
+// A byte that starts a character beyond ASCII, or a control byte: the
+// console shows it raw, often as nothing at all.
+bool CharacterShown(const Scene& s, Hints& hints) {
+  const unsigned char byte = s.text.Byte(s.token.begin);
+  if (byte < 0x80) {
+    if (byte != 0x7F) return false;
+    hints.push_back({"this is the byte 0x7F, a control character", {}});
+    return true;
+  }
+  const Character c = DecodeUtf8(s.text.bytes, s.token.begin);
+  if (c.length == 0) {
+    hints.push_back(
+        {Join({"this is the byte ", ByteText(byte), ", which starts no UTF-8 character"}), {}});
+    return true;
+  }
+  const std::string code = CodePointText(c.codePoint);
+  if (const auto name = InvisibleName(c.codePoint))
+    hints.push_back({Join({"this is ", *name, " (", code, "), an invisible character"}), {}});
+  else if (c.codePoint < 0xA0)
+    hints.push_back({Join({"this is the control character ", code}), {}});
+  else
+    hints.push_back({Join({"this is the character '", s.text.bytes.substr(s.token.begin, c.length),
+                           "' (", code, ")"}),
+                     {}});
+  if (IsLetterBeyondAscii(c.codePoint))
+    hints.push_back({"names use only the letters A to Z, the digits 0 to 9 and '_'", {}});
+  return true;
+}
+
+bool LiteralTooLarge(const Scene& s, Hints& hints) {
+  const std::string_view literal = s.TokenText();
+  if (literal.empty()) return false;
+  const Span at = s.text.SpanOf(s.token.begin, s.token.end);
+  if (literal == "$")
+    hints.push_back(
+        {"'$' starts a hexadecimal literal and needs at least one digit 0-9 or A-F after it", at});
+  else
+    hints.push_back(
+        {"a decimal literal may be at most 2147483647, a hexadecimal one at most $FFFFFFFF", at});
+  return true;
+}
+
+bool ModuleEndName(const Scene& s, Hints& hints) {
+  const auto heading = ModuleNameToken(s.text.bytes);
+  if (!heading) return false;
+  hints.push_back({Join({"the module is named '", NameKey(s.text.bytes, *heading),
+                         "' in its heading, and the name after its END should be the same"}),
+                   s.text.SpanOf(heading->begin, heading->end)});
+  return true;
+}
+
+bool CodeAfterEnd(const Scene&, Hints& hints) {
+  hints.push_back(
+      {"the module ends at the ';' after its closing name; what follows is not checked", {}});
+  return true;
+}
+
+using Rule = bool (*)(const Scene&, Hints&);
+
+struct RulesOf {
+  std::string_view code;
+  std::vector<Rule> rules;  // tried in order; the first that applies wins
+};
+
+const std::vector<RulesOf>& RuleTable() {
+  static const std::vector<RulesOf> table = {
+      {"E0", {ByteOrderMark, QuoteCharacter, BangForNotEqual, CharacterShown}},
+      {"E1",
+       {CommentNeverClosed, EqualsForAssignment, AnglesForNotEqual, SignAfterOperator,
+        SignedConstant, ElseWithoutEnd, MisspeltKeyword, KeywordTakenForName, SemicolonMissing}},
+      {"E4", {ModuleNameUsed, DeclaredOutOfSight, NameMisspelt}},
+      {"E5", {ProcedureAsValue}},
+      {"E8", {ConstantAssigned}},
+      {"F2", {LiteralTooLarge}},
+      {"W1", {ModuleEndName}},
+      {"W2", {CodeAfterEnd}},
+  };
+  return table;
+}
+
+void HintFinding(const Text& text, const HintContext& context, Finding& finding) {
+  const auto entry = std::find_if(RuleTable().begin(), RuleTable().end(),
+                                  [&](const RulesOf& r) { return r.code == finding.code; });
+  if (entry == RuleTable().end()) return;
+  if (!finding.span) return;  // every rule reads the token at fault
+  const Token token{text.Offset(finding.span->start), text.Offset(finding.span->end)};
+  const Scene scene{text, finding, context,
+                    ParseExpectation(finding.message).value_or(Expectation{}), token};
+  for (const Rule rule : entry->rules)
+    if (rule(scene, finding.hints)) return;
+}
+
+}  // namespace
+
+bool OneEditApart(std::string_view a, std::string_view b) {
+  if (a.size() < b.size()) std::swap(a, b);
+  if (a.size() - b.size() > 1) return false;
+  std::size_t i = 0;
+  while (i < b.size() && SameLetter(a[i], b[i])) ++i;
+  if (i == b.size()) return a.size() != b.size();          // equal unless one is longer
+  const std::size_t skipB = a.size() == b.size() ? 1 : 0;  // replace, or delete from a
+  return EqualFolded(a.substr(i + 1), b.substr(i + skipB));
+}
+
+void AddHints(CheckResult& result, std::string_view source, const HintContext& context) {
+  if (result.findings.empty()) return;
+  const Text text(source);
+  for (Finding& finding : result.findings) HintFinding(text, context, finding);
+}

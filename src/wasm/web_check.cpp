@@ -1,0 +1,69 @@
+// The checker as the browser page calls it: one function that takes the
+// source text and answers with JSON. The page shows the console text in its
+// status line and marks the findings in its editor.
+//
+// The answer:
+//   {"console": "<the console text, CR LF line ends>",
+//    "status":  "<the same without the CRs>",
+//    "result":  <the JSON form's object, as `parser --format=json` writes it>}
+//
+// A check runs on the module's own stack (there are no threads here); the
+// build's nesting limit keeps the deepest recursion the parser allows within
+// what the browser's JavaScript engine gives a WebAssembly call.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "check.h"
+#include "cli/console.h"
+#include "cli/forms.h"
+
+namespace {
+
+// The last answer, kept until the next check so that the page can read it.
+std::string Answer;
+
+// `text` as a JSON string. A character outside the language may be a lone
+// byte of a multi-byte character, which the console prints as it is; JSON
+// holds only whole characters, so such a byte becomes U+FFFD, as in the JSON
+// form. (The JSON form's ordered_json, so that the module holds one
+// serializer.)
+std::string JsonString(std::string_view text) {
+  using json = nlohmann::ordered_json;
+  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string WithoutCarriageReturns(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text)
+    if (c != '\r') out += c;
+  return out;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Checks the `size` bytes of UTF-8 text at `text`; returns the answer, a
+// NUL-terminated JSON text that stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* parser_check(const char* text, int size) {
+  const CheckResult result =
+      CheckText(std::string_view(text, static_cast<std::size_t>(size)), {.hints = true});
+  const std::string console = ConsoleText(result);
+  std::string form = JsonLine(result, "");
+  form.pop_back();  // its line feed
+  Answer = "{\"console\":" + JsonString(console) +
+           ",\"status\":" + JsonString(WithoutCarriageReturns(console)) +
+           ",\"result\":" + form + "}";
+  return Answer.c_str();
+}
+
+// The deepest nesting a check may reach in this build.
+EMSCRIPTEN_KEEPALIVE std::int32_t parser_nesting() { return RunStackNesting(); }
+
+}  // extern "C"

@@ -1,0 +1,126 @@
+// The GNU and JSON forms on results built by hand: what the checker itself
+// cannot give yet (hints) or gives only on rare paths (a failure without a
+// position, bytes that are not UTF-8) is rendered as documented.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/forms.h"
+
+namespace {
+
+Span At(int line, int column, int endColumn) {
+  return Span{{line, column}, {line, endColumn}};
+}
+
+Finding Make(Severity severity, std::string_view code, std::string message,
+             std::optional<Span> span, std::string name = "") {
+  Finding f;
+  f.severity = severity;
+  f.code = code;
+  f.message = std::move(message);
+  f.name = std::move(name);
+  f.consoleLine = span ? span->start.line : 0;
+  f.span = span;
+  return f;
+}
+
+CheckResult WarningThenUnknown() {
+  CheckResult r;
+  r.outcome = Outcome::Diagnostic;
+  r.findings.push_back(Make(Severity::Warning, "W1", "Warning: Module ID <> End ID", At(3, 5, 6)));
+  Finding e4 = Make(Severity::Error, "E4", "Error 4: Unknown Identifier", At(7, 3, 8), "TOTAL");
+  e4.hints.push_back({"a variable of a similar name is declared here", At(2, 5, 10)});
+  e4.hints.push_back({"names must be declared before their use", std::nullopt});
+  r.findings.push_back(std::move(e4));
+  return r;
+}
+
+CheckResult MissingFile() {
+  CheckResult r;
+  r.outcome = Outcome::Failure;
+  r.failure = Failure{FailureKind::InputOutput, "Datei nicht gefunden", 0};
+  r.findings.push_back(Make(Severity::Error, "F1", "Datei nicht gefunden", std::nullopt));
+  r.findings.back().hints.push_back({"check the path", std::nullopt});
+  return r;
+}
+
+struct GnuCase {
+  std::string name;
+  CheckResult result;
+  std::string expected;
+};
+
+TEST(GnuForm, RendersFindingsAndHints) {
+  const GnuCase cases[] = {
+      {"clean", CheckResult{}, ""},
+      {"warning, diagnostic and hints", WarningThenUnknown(),
+       "a.mod:3:5: warning: Warning: Module ID <> End ID\n"
+       "a.mod:7:3: error: Error 4: Unknown Identifier 'TOTAL'\n"
+       "a.mod:2:5: note: a variable of a similar name is declared here\n"
+       "a.mod:7:3: note: names must be declared before their use\n"},
+      {"failure without a position", MissingFile(),
+       "a.mod: error: Datei nicht gefunden\n"
+       "a.mod: note: check the path\n"},
+  };
+  for (const GnuCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GnuText(c.result, "a.mod"), c.expected);
+  }
+}
+
+nlohmann::json Parsed(const CheckResult& result, std::string_view file) {
+  const std::string line = JsonLine(result, file);
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line, ended by a line feed";
+  return nlohmann::json::parse(line);
+}
+
+TEST(JsonForm, CarriesEveryFieldOfTheFindings) {
+  const nlohmann::json j = Parsed(WarningThenUnknown(), "dir/a.mod");
+  EXPECT_EQ(j["version"], 1);
+  EXPECT_EQ(j["file"], "dir/a.mod");
+  EXPECT_EQ(j["outcome"], "diagnostic");
+  EXPECT_TRUE(j["failure"].is_null());
+  ASSERT_EQ(j["findings"].size(), 2u);
+  const nlohmann::json& w = j["findings"][0];
+  EXPECT_EQ(w["severity"], "warning");
+  EXPECT_EQ(w["code"], "W1");
+  EXPECT_TRUE(w["name"].is_null());
+  EXPECT_TRUE(w["hints"].empty());
+  const nlohmann::json& e = j["findings"][1];
+  EXPECT_EQ(e, nlohmann::json::parse(R"({
+      "severity": "error", "code": "E4", "message": "Error 4: Unknown Identifier",
+      "name": "TOTAL", "line": 7, "column": 3, "endLine": 7, "endColumn": 8,
+      "consoleLine": 7,
+      "hints": [
+        {"text": "a variable of a similar name is declared here",
+         "related": {"line": 2, "column": 5, "endLine": 2, "endColumn": 10}},
+        {"text": "names must be declared before their use", "related": null}]})"));
+}
+
+TEST(JsonForm, FailureWithoutPosition) {
+  const nlohmann::json j = Parsed(MissingFile(), "a.mod");
+  EXPECT_EQ(j["outcome"], "failure");
+  EXPECT_EQ(j["failure"], nlohmann::json::parse(
+                              R"({"kind": "input-output", "message": "Datei nicht gefunden"})"));
+  const nlohmann::json& f = j["findings"][0];
+  EXPECT_EQ(f["code"], "F1");
+  for (const char* key : {"line", "column", "endLine", "endColumn", "consoleLine"})
+    EXPECT_TRUE(f[key].is_null()) << key;
+}
+
+// An unexpected byte above 127 and a path in Latin-1 are no UTF-8: they come
+// out as U+FFFD, and the line stays valid JSON.
+TEST(JsonForm, BytesThatAreNoUtf8) {
+  CheckResult r;
+  r.outcome = Outcome::Diagnostic;
+  r.findings.push_back(Make(Severity::Error, "E0",
+                            "Error 0: Scanner: Unexpected Char Found in Stream: \xE4",
+                            At(1, 17, 18)));
+  const nlohmann::json j = Parsed(r, "\xFC" "bung.mod");
+  EXPECT_EQ(j["file"], "\xEF\xBF\xBD" "bung.mod");
+  EXPECT_EQ(j["findings"][0]["message"],
+            "Error 0: Scanner: Unexpected Char Found in Stream: \xEF\xBF\xBD");
+}
+
+}  // namespace

@@ -1,0 +1,390 @@
+// Hints: small programs with the faults beginners make, each with the
+// diagnostic and its hint as the GNU form shows them, and near misses that
+// must get no hint at all. Every case is also checked for the console text,
+// which hints must leave exactly as it is.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "check.h"
+#include "cli/console.h"
+#include "cli/forms.h"
+#include "hints.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::string_view source;
+  std::string_view gnu;  // GNU form of the check with hints, for the file "t.mod"
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+CheckResult WithHints(std::string_view source, std::size_t block = 0) {
+  CheckOptions options;
+  options.hints = true;
+  return CheckText(source, options, block);
+}
+
+class Hinted : public testing::TestWithParam<Case> {};
+
+TEST_P(Hinted, ShowsTheHintInTheGnuForm) {
+  const Case& c = GetParam();
+  EXPECT_EQ(GnuText(WithHints(c.source), "t.mod"), c.gnu);
+  // The hints come from the text, however the check was handed it.
+  EXPECT_EQ(GnuText(WithHints(c.source, 1), "t.mod"), c.gnu);
+}
+
+TEST_P(Hinted, LeavesTheConsoleTextAsItIs) {
+  const Case& c = GetParam();
+  const CheckResult plain = CheckText(c.source);
+  for (const Finding& f : plain.findings) EXPECT_TRUE(f.hints.empty()) << "not asked for";
+  EXPECT_EQ(ConsoleText(WithHints(c.source)), ConsoleText(plain));
+}
+
+#define ERR(place, text) "t.mod:" place ": error: " text "\n"
+#define WARN(place, text) "t.mod:" place ": warning: " text "\n"
+#define NOTE(place, text) "t.mod:" place ": note: " text "\n"
+#define EXPECTED(what, found) "Error 1: Parser: " what " expected, " found " found instead"
+
+INSTANTIATE_TEST_SUITE_P(
+    Punctuation, Hinted,
+    testing::Values(
+        Case{"CommentNeverClosed",
+             "MODULE m;\nVAR a;\nBEGIN\n  a := 1 (* set a *\nEND m;\n",
+             ERR("6:1", EXPECTED("END", "!none!"))
+                 NOTE("4:10", "this comment is never closed, so it takes the rest of the file; "
+                              "'*)' ends a comment")},
+        // "(*)" opens a comment and does not close it.
+        Case{"CommentOpenedByParenStarParen",
+             "MODULE m;\r\nBEGIN (*) note\r\nEND m;\r\n",
+             ERR("4:1", EXPECTED("END", "!none!"))
+                 NOTE("2:7", "this comment is never closed, so it takes the rest of the file; "
+                             "'*)' ends a comment")},
+        Case{"SemicolonMissingBetweenStatements",
+             "MODULE m;\nVAR a, b;\nBEGIN\n  a := 1\n  b := 2\nEND m;\n",
+             ERR("5:3", EXPECTED("END", "Identifier"))
+                 NOTE("4:9", "a ';' is probably missing at the end of line 4")},
+        Case{"SemicolonMissingBeforeWhile",
+             "MODULE m;\r\nVAR a;\r\nBEGIN\r\n  a := 1 (* start *)\r\n"
+             "  WHILE a < 9 DO a := a + 1 END\r\nEND m;\r\n",
+             ERR("5:3", EXPECTED("END", "WHILE"))
+                 NOTE("4:9", "a ';' is probably missing at the end of line 4")},
+        Case{"SemicolonMissingAfterHeading",
+             "MODULE m\nVAR a;\nBEGIN\nEND m;\n",
+             ERR("2:1", EXPECTED(";", "VAR"))
+                 NOTE("1:9", "a ';' is probably missing at the end of line 1")},
+        Case{"SemicolonMissingAfterProcedure",
+             "MODULE m;\nPROCEDURE p;\nBEGIN\nEND p\nBEGIN\n  p\nEND m;\n",
+             ERR("5:1", EXPECTED(";", "BEGIN"))
+                 NOTE("4:6", "a ';' is probably missing at the end of line 4")},
+        Case{"EqualsForAssignment",
+             "MODULE m;\nVAR a;\nBEGIN\n  a = 1\nEND m;\n",
+             ERR("4:5", EXPECTED(":=", "="))
+                 NOTE("4:5",
+                      "an assignment is written ':='; '=' compares two values in a condition")},
+        Case{"AnglesForNotEqual",
+             "MODULE m;\nVAR a;\nBEGIN\n  IF a <> 1 THEN a := 1 END\nEND m;\n",
+             ERR("4:9", EXPECTED("Identifier, Integer, (", ">"))
+                 NOTE("4:8", "not-equal is written '#'; '<>' is read as '<' followed by '>'")},
+        Case{"AnglesBeforeEquals",
+             "MODULE m;\nVAR a;\nBEGIN\n  WHILE a <>= 1 DO END\nEND m;\n",
+             ERR("4:12", EXPECTED("Identifier, Integer, (", ">="))
+                 NOTE("4:11", "not-equal is written '#'; '<>' is read as '<' followed by '>'")},
+        Case{"BangForNotEqual",
+             "MODULE m;\nVAR a;\nBEGIN\n  IF a != 1 THEN END\nEND m;\n",
+             ERR("4:8", "Error 0: Scanner: Unexpected Char Found in Stream: !")
+                 NOTE("4:8", "not-equal is written '#'")},
+        Case{"SignAfterTimes",
+             "MODULE m;\nVAR a, b;\nBEGIN\n  a := a * -b\nEND m;\n",
+             ERR("4:12", EXPECTED("Identifier, Integer, (", "-"))
+                 NOTE("4:12", "a sign may stand only before the first term of an expression; put "
+                              "a signed term in parentheses, as in a * (-b)")},
+        Case{"SignAfterSign",
+             "MODULE m;\nVAR a, b;\nBEGIN\n  a := a - +b\nEND m;\n",
+             ERR("4:12", EXPECTED("Identifier, Integer, (", "+"))
+                 NOTE("4:12", "a sign may stand only before the first term of an expression; put "
+                              "a signed term in parentheses, as in a * (-b)")},
+        Case{"SignedConstant",
+             "MODULE m;\nCONST c = -1;\nBEGIN\nEND m;\n",
+             ERR("2:11", EXPECTED("Integer", "-"))
+                 NOTE("2:11", "a constant's value is a number without a sign, as in CONST c = 1")}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Branches, Hinted,
+    testing::Values(
+        Case{"ElseWithoutEnd",
+             "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 ELSE a := 3 END\nEND m;\n",
+             ERR("4:24", EXPECTED("END", "ELSE"))
+                 NOTE("4:24", "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
+                              "ELSE ... END")},
+        Case{"ElseIfWithoutEnd",
+             "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2;\n"
+             "  ELSEIF a = 2 THEN a := 3 END\nEND m;\n",
+             ERR("5:3", EXPECTED("END", "ELSEIF"))
+                 NOTE("5:3", "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
+                             "ELSEIF a = 2 THEN ... END")}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Hinted,
+    testing::Values(
+        Case{"WhileWrittenWrong",
+             "MODULE m;\nVAR a;\nBEGIN\n  whil a < 1 DO a := a + 1 END\nEND m;\n",
+             ERR("4:3", "Error 4: Unknown Identifier 'WHIL'") NOTE("4:3", "did you mean 'WHILE'?")},
+        Case{"EndWrittenWrong",
+             "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\nENDD m;\n",
+             ERR("5:1", "Error 4: Unknown Identifier 'ENDD'") NOTE("5:1", "did you mean 'END'?")},
+        Case{"EndWrittenWrongAfterStatement",
+             "MODULE m;\nVAR a;\nBEGIN\n  a := 1\nEnd_ m;\n",
+             ERR("5:1", EXPECTED("END", "Identifier")) NOTE("5:1", "did you mean 'END'?")},
+        Case{"BeginWrittenWrong",
+             "MODULE m;\nVAR a;\nBEGN\n  a := 1\nEND m;\n",
+             ERR("4:3", EXPECTED(";", "Identifier"))
+                 NOTE("3:1", "'BEGN' was taken for a declared name; did you mean 'BEGIN'?")},
+        Case{"BeginWrittenWrongAfterConstants",
+             "MODULE m;\nCONST c = 1;\nbegn\n  WRITE c\nEND m;\n",
+             ERR("4:3", EXPECTED("=", "WRITE"))
+                 NOTE("3:1", "'BEGN' was taken for a declared name; did you mean 'BEGIN'?")},
+        Case{"BeginWrittenWrongWithoutDeclarations",
+             "MODULE m;\nBEGN\nEND m;\n",
+             ERR("2:1", EXPECTED("BEGIN", "Identifier")) NOTE("2:1", "did you mean 'BEGIN'?")},
+        Case{"ProcedureWrittenWrong",
+             "MODULE m;\nVAR a;\nPROCEDUR p;\nBEGIN END p;\nBEGIN\nEND m;\n",
+             ERR("3:10", EXPECTED(";", "Identifier"))
+                 NOTE("3:1",
+                      "'PROCEDUR' was taken for a declared name; did you mean 'PROCEDURE'?")},
+        Case{"ThenWrittenWrong",
+             "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THN a := 2 END\nEND m;\n",
+             ERR("4:12", EXPECTED("THEN", "Identifier")) NOTE("4:12", "did you mean 'THEN'?")},
+        Case{"ModuleWrittenWrong",
+             "Modul m;\nBEGIN\nEND m;\n",
+             ERR("1:1", EXPECTED("MODULE", "Identifier")) NOTE("1:1", "did you mean 'MODULE'?")},
+        Case{"VisibleNameWrittenWrong",
+             "MODULE m;\nVAR count;\nBEGIN\n  count := 0;\n  WRITE coun + 1\nEND m;\n",
+             ERR("5:9", "Error 4: Unknown Identifier 'COUN'") NOTE("5:9", "did you mean 'COUNT'?")},
+        // Where a keyword is one edit away too but the name is assigned to,
+        // it is the variable that was meant.
+        Case{"AssignedNameIsNoKeyword",
+             "MODULE m;\nVAR ends;\nBEGIN\n  endd := 1\nEND m;\n",
+             ERR("4:3", "Error 4: Unknown Identifier 'ENDD'") NOTE("4:3", "did you mean 'ENDS'?")},
+        Case{"OuterNameWrittenWrongInProcedure",
+             "MODULE m;\nVAR total;\nPROCEDURE add;\nBEGIN totl := totl + 1 END add;\n"
+             "BEGIN\nEND m;\n",
+             ERR("4:7", "Error 4: Unknown Identifier 'TOTL'") NOTE("4:7", "did you mean 'TOTAL'?")},
+        // Declared where the use cannot see it; no slip for the visible
+        // name one edit away either.
+        Case{"DeclaredLater",
+             "MODULE m;\nVAR count;\nPROCEDURE p;\nBEGIN counts := 1 END p;\n"
+             "VAR counts;\nBEGIN\nEND m;\n",
+             ERR("4:7", "Error 4: Unknown Identifier 'COUNTS'")
+                 NOTE("5:5", "'COUNTS' is declared only later, on line 5: a name can be used "
+                             "only after its declaration")},
+        Case{"ProcedureDeclaredLater",
+             "MODULE m;\nPROCEDURE ping;\nBEGIN pong END ping;\n"
+             "PROCEDURE pong;\nBEGIN ping END pong;\nBEGIN\nEND m;\n",
+             ERR("3:7", "Error 4: Unknown Identifier 'PONG'")
+                 NOTE("4:11", "'PONG' is declared only later, on line 4: a name can be used "
+                              "only after its declaration")},
+        Case{"DeclaredInAnotherProcedure",
+             "MODULE m;\nCONST step = 1;\nPROCEDURE p;\nCONST size = 1; steps = 2;\nBEGIN END p;\n"
+             "BEGIN\n  WRITE steps\nEND m;\n",
+             ERR("7:9", "Error 4: Unknown Identifier 'STEPS'")
+                 NOTE("4:17", "'STEPS' is declared on line 4 inside a procedure, and is not "
+                              "visible here")},
+        Case{"ModuleNameUsed",
+             "MODULE sum;\nVAR a;\nBEGIN\n  a := sum\nEND sum;\n",
+             ERR("4:8", "Error 4: Unknown Identifier 'SUM'")
+                 NOTE("1:8", "'SUM' is the module's own name, which declares nothing: it cannot be "
+                             "used in statements or expressions")},
+        Case{"ConstantAssigned",
+             "MODULE m;\nCONST c = 1;\nBEGIN\n  c := 2\nEND m;\n",
+             ERR("4:3", "Error 8: No Constant allowed here 'C'")
+                 NOTE("4:3", "'C' is a constant: its value is fixed where it is declared, and only "
+                             "a variable can be assigned")},
+        Case{"ProcedureAsValue",
+             "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN END p;\nBEGIN\n  a := p\nEND m;\n",
+             ERR("6:8", "Error 5: Variable or Constant expected 'P'")
+                 NOTE("6:8", "'P' is a procedure: it is called as a statement of its own, and only "
+                             "constants and variables can stand in an expression")}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, Hinted,
+    testing::Values(
+        Case{"DoubleQuote",
+             "MODULE m;\nBEGIN\n  WRITE \"hello\"\nEND m;\n",
+             ERR("3:9", "Error 0: Scanner: Unexpected Char Found in Stream: \"")
+                 NOTE("3:9",
+                      "the language has no strings: WRITE writes the value of an expression")},
+        Case{"CurlyQuote",
+             "MODULE m;\nBEGIN\n  WRITE \xE2\x80\x9Chello\xE2\x80\x9D\nEND m;\n",
+             ERR("3:9", "Error 0: Scanner: Unexpected Char Found in Stream: \xE2")
+                 NOTE("3:9", "this is the character '\xE2\x80\x9C' (U+201C)")
+                     NOTE("3:9", "the language has no strings: WRITE writes the value of an "
+                                 "expression")},
+        Case{"ByteOrderMark",
+             "\xEF\xBB\xBFMODULE m;\nBEGIN\nEND m;\n",
+             ERR("1:1", "Error 0: Scanner: Unexpected Char Found in Stream: \xEF")
+                 NOTE("1:1", "the file starts with a byte order mark (U+FEFF), an invisible "
+                             "character; save the file as UTF-8 without a byte order mark")},
+        Case{"LetterInName",
+             "MODULE m;\nVAR gr\xC3\xB6\xC3\x9F" "e;\nBEGIN\nEND m;\n",
+             ERR("2:7", "Error 0: Scanner: Unexpected Char Found in Stream: \xC3")
+                 NOTE("2:7", "this is the character '\xC3\xB6' (U+00F6)")
+                     NOTE("2:7", "names use only the letters A to Z, the digits 0 to 9 and '_'")},
+        Case{"CyrillicLetter",
+             "MODULE m;\nVAR \xD0\xB0;\nBEGIN\nEND m;\n",
+             ERR("2:5", "Error 0: Scanner: Unexpected Char Found in Stream: \xD0")
+                 NOTE("2:5", "this is the character '\xD0\xB0' (U+0430)")
+                     NOTE("2:5", "names use only the letters A to Z, the digits 0 to 9 and '_'")},
+        // A sign, not a letter: the character is named, names are not.
+        Case{"EuroSign",
+             "MODULE m;\nBEGIN\n  WRITE 5\xE2\x82\xAC\nEND m;\n",
+             ERR("3:10", "Error 0: Scanner: Unexpected Char Found in Stream: \xE2")
+                 NOTE("3:10", "this is the character '\xE2\x82\xAC' (U+20AC)")},
+        Case{"NoBreakSpace",
+             "MODULE m;\nVAR a;\nBEGIN\n  a :=\xC2\xA0" "1\nEND m;\n",
+             ERR("4:7", "Error 0: Scanner: Unexpected Char Found in Stream: \xC2")
+                 NOTE("4:7", "this is a no-break space (U+00A0), an invisible character")},
+        // A Latin-1 file: the byte starts no UTF-8 character.
+        Case{"ByteOfAnotherEncoding",
+             "MODULE m;\nVAR gr\xF6sse;\nBEGIN\nEND m;\n",
+             ERR("2:7", "Error 0: Scanner: Unexpected Char Found in Stream: \xF6")
+                 NOTE("2:7", "this is the byte 0xF6, which starts no UTF-8 character")},
+        Case{"ControlByte",
+             "MODULE m;\nBEGIN\x7F\nEND m;\n",
+             ERR("2:6", "Error 0: Scanner: Unexpected Char Found in Stream: \x7F")
+                 NOTE("2:6", "this is the byte 0x7F, a control character")}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Literals, Hinted,
+    testing::Values(
+        Case{"DecimalTooLarge",
+             "MODULE m;\nVAR a;\nBEGIN\n  a := 2147483648\nEND m;\n",
+             ERR("4:8", "'2147483648' ist kein gültiger Integerwert")
+                 NOTE("4:8", "a decimal literal may be at most 2147483647, a hexadecimal one at "
+                             "most $FFFFFFFF")},
+        Case{"HexadecimalTooLarge",
+             "MODULE m;\nCONST big = $100000000;\nBEGIN\nEND m;\n",
+             ERR("2:13", "'$100000000' ist kein gültiger Integerwert")
+                 NOTE("2:13", "a decimal literal may be at most 2147483647, a hexadecimal one at "
+                              "most $FFFFFFFF")},
+        Case{"DollarWithoutDigits",
+             "MODULE m;\nVAR a;\nBEGIN\n  a := $\nEND m;\n",
+             ERR("4:8", "'$' ist kein gültiger Integerwert")
+                 NOTE("4:8", "'$' starts a hexadecimal literal and needs at least one digit 0-9 "
+                             "or A-F after it")}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Warnings, Hinted,
+    testing::Values(
+        Case{"ModuleEndName",
+             "MODULE first;\nBEGIN\nEND second;\n",
+             WARN("3:5", "Warning: Module ID <> End ID")
+                 NOTE("1:8", "the module is named 'FIRST' in its heading, and the name after its "
+                             "END should be the same")},
+        Case{"CodeAfterEnd",
+             "MODULE m;\nBEGIN\nEND m;\nBEGIN\n",
+             WARN("4:1", "Code after Module END is ignored!")
+                 NOTE("4:1", "the module ends at the ';' after its closing name; what follows is "
+                             "not checked")}),
+    CaseName);
+
+// Near misses: each looks like one of the faults above but is not it, and
+// gets the diagnostic alone.
+INSTANTIATE_TEST_SUITE_P(
+    NearMisses, Hinted,
+    testing::Values(
+        // The THEN branch has its END; the ELSEIF after the ELSE branch is
+        // another fault.
+        Case{"ElseIfAfterElse",
+             "MODULE m;\nVAR a;\nBEGIN\n"
+             "  IF a = 1 THEN a := 2 END ELSE a := 3 END ELSEIF a = 4 THEN END\nEND m;\n",
+             ERR("4:44", EXPECTED("END", "ELSEIF"))},
+        Case{"TwoEditsFromName",
+             "MODULE m;\nVAR count;\nBEGIN\n  WRITE cuont\nEND m;\n",
+             ERR("4:9", "Error 4: Unknown Identifier 'CUONT'")},
+        Case{"TwoEditsFromKeyword",
+             "MODULE m;\nVAR a;\nBEGIN\n  wihle a < 1 DO END\nEND m;\n",
+             ERR("4:3", "Error 4: Unknown Identifier 'WIHLE'")},
+        // One edit from two visible names: neither is the likely one.
+        Case{"OneEditFromTwoNames",
+             "MODULE m;\nVAR cat, car;\nBEGIN\n  WRITE caz\nEND m;\n",
+             ERR("4:9", "Error 4: Unknown Identifier 'CAZ'")},
+        // Too short to tell a slip from another name; a different first
+        // letter is no slip (AND is no END).
+        Case{"ShortName",
+             "MODULE m;\nVAR a;\nBEGIN\n  id := 1\nEND m;\n",
+             ERR("4:3", "Error 4: Unknown Identifier 'ID'")},
+        Case{"OtherFirstLetter",
+             "MODULE m;\nVAR a, b;\nBEGIN\n  a := a AND b\nEND m;\n",
+             ERR("4:10", EXPECTED("END", "Identifier"))},
+        // A local of a finished procedure is no longer visible.
+        Case{"LocalOfFinishedProcedure",
+             "MODULE m;\nPROCEDURE p;\nVAR total;\nBEGIN END p;\nBEGIN\n  WRITE totl\nEND m;\n",
+             ERR("6:9", "Error 4: Unknown Identifier 'TOTL'")},
+        // Declared both before and after the use: which one was meant is
+        // unclear. Nor is it a slip for the visible TOTAL.
+        Case{"DeclaredOnBothSides",
+             "MODULE m;\nVAR total;\nPROCEDURE p;\nVAR totl;\nBEGIN END p;\n"
+             "PROCEDURE q;\nBEGIN totl := 1 END q;\nPROCEDURE r;\nVAR totl;\nBEGIN END r;\n"
+             "BEGIN\nEND m;\n",
+             ERR("7:7", "Error 4: Unknown Identifier 'TOTL'")},
+        // A declared variable after a condition is a missing operator as
+        // likely as a THEN written wrong.
+        Case{"DeclaredNameWhereKeywordExpected",
+             "MODULE m;\nVAR a, them;\nBEGIN\n  IF a = 1 them := 2 END\nEND m;\n",
+             ERR("4:12", EXPECTED("THEN", "Identifier"))},
+        Case{"AnglesApart",
+             "MODULE m;\nVAR a;\nBEGIN\n  IF a < > 1 THEN END\nEND m;\n",
+             ERR("4:10", EXPECTED("Identifier, Integer, (", ">"))},
+        Case{"StatementsOnOneLine",
+             "MODULE m;\nVAR a, b;\nBEGIN\n  a := 1 b := 2\nEND m;\n",
+             ERR("4:10", EXPECTED("END", "Identifier"))},
+        // A closed comment, and the END missing after it.
+        Case{"CommentClosed",
+             "MODULE m;\nBEGIN (**)\n",
+             ERR("3:1", EXPECTED("END", "!none!"))},
+        Case{"QuestionMark",
+             "MODULE m;\nBEGIN ?\nEND m;\n",
+             ERR("2:7", "Error 0: Scanner: Unexpected Char Found in Stream: ?")},
+        Case{"ProcedureEndName",
+             "MODULE m;\nPROCEDURE p;\nBEGIN END q;\nBEGIN\nEND m;\n",
+             ERR("3:11", "Error 3: Procedureend P expected, but Q found")}),
+    CaseName);
+
+TEST(Hints, CleanSourceGetsNone) {
+  const CheckResult r = WithHints(
+      "MODULE m;\nVAR a;\nBEGIN\n"
+      "  IF a = 1 THEN a := 2 END ELSEIF a # 2 THEN a := -a END ELSE END\nEND m;\n");
+  EXPECT_EQ(r.outcome, Outcome::Clean);
+  EXPECT_TRUE(r.findings.empty());
+}
+
+struct EditCase {
+  std::string_view a, b;
+  bool oneEdit;
+};
+
+TEST(OneEditApart, CountsInsertionsDeletionsAndReplacementsLetterCaseAside) {
+  const EditCase cases[] = {
+      {"WHIL", "WHILE", true},  {"WHILE", "WHIL", true}, {"ENDD", "END", true},
+      {"begn", "BEGIN", true},  {"THAN", "THEN", true},  {"XND", "END", true},
+      {"", "A", true},          {"A", "B", true},        {"END", "end", false},
+      {"END", "END", false},    {"COUTN", "COUNT", false}, {"AB", "ABCD", false},
+      {"ABCD", "ABDC", false},  {"", "", false},
+  };
+  for (const EditCase& c : cases)
+    EXPECT_EQ(OneEditApart(c.a, c.b), c.oneEdit) << c.a << " / " << c.b;
+}
+
+}  // namespace

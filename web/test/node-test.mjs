@@ -1,0 +1,118 @@
+// The WebAssembly module under node: the examples give their expected
+// output, the portable key search answers as the vector one does, and the
+// nesting limit holds for every construct with the "Stack-Überlauf" report
+// beyond it.
+//   node web/test/node-test.mjs --module <parser_web.js>
+//        --portable <parser_web_portable.js> --examples <dir>
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import path from "node:path";
+import test from "node:test";
+import {
+  argumentsOf, deepestAccepted, loadNodeChecker, maskAddress, readExamples, reportAddress,
+  STACK_OVERFLOW,
+} from "./common.mjs";
+import { NESTINGS, nameHeavy } from "./sources.mjs";
+import { spanOf } from "../src/positions.js";
+
+const args = argumentsOf(["module", "portable", "examples"]);
+const checker = await loadNodeChecker(args.module);
+const portable = await loadNodeChecker(args.portable);
+const examples = readExamples(args.examples);
+const REPEATS = 100;
+
+test("every example gives its expected console output", () => {
+  assert.ok(examples.length > 0, "no examples found");
+  for (const { name, text, expected } of examples) {
+    const answer = checker.check(text);
+    assert.equal(maskAddress(answer.console), maskAddress(expected), name);
+    assert.equal(answer.status, answer.console.replaceAll("\r", ""), name);
+    const address = reportAddress(answer.console);
+    if (address !== null) assert.equal(address, "00000000", `${name}: the report's address`);
+  }
+});
+
+test("the result is the JSON form's, its findings those of the console lines", () => {
+  for (const { name, text } of examples) {
+    const { console: out, result } = checker.check(text);
+    assert.equal(result.version, 1, name);
+    const lines = out.split(/\r?\n/).filter(Boolean);
+    for (const finding of result.findings.filter((f) => f.consoleLine != null)) {
+      assert.ok(lines.includes(`${finding.consoleLine}: ${finding.message}`), `${name}: ${finding.message}`);
+    }
+    // Every finding of these examples has a token at fault, the failure's
+    // literal included.
+    for (const finding of result.findings) assert.ok(spanOf(finding), `${name}: ${finding.code} has a place`);
+  }
+});
+
+// The vector compares of a module's code, as binaryen (emscripten's own
+// tool) disassembles it.
+function vectorCompares(glue) {
+  const wasm = path.resolve(glue).replace(/\.js$/, ".wasm");
+  let text;
+  try {
+    text = execFileSync("wasm-dis", [wasm], { encoding: "utf8", maxBuffer: 1 << 28 });
+  } catch (error) {
+    throw new Error(`wasm-dis (binaryen, which emscripten installs) could not read ${wasm}: ${error.message}`);
+  }
+  return (text.match(/i8x16\.(eq|bitmask)/g) ?? []).length;
+}
+
+test("the vector build compares keys with WebAssembly vector instructions, the portable one does not", () => {
+  assert.ok(vectorCompares(args.module) > 0, "no i8x16 compares in the vector build");
+  assert.equal(vectorCompares(args.portable), 0, "i8x16 compares in the portable build");
+});
+
+test("the portable key search finds what the vector search finds", () => {
+  const sources = examples.map((e) => [e.name, e.text]);
+  const endings = { clean: /^Done/, unknown: /Error 4/, procedure: /Error 5/, constant: /Error 8/ };
+  for (const seed of [1, 2, 3]) {
+    for (const [ending, outcome] of Object.entries(endings)) {
+      const text = nameHeavy(3000, seed, ending);
+      // The name-heavy programs end as they were built to: the comparison
+      // below is of real lookups, not of early errors.
+      assert.match(checker.check(text).status, outcome, `seed ${seed}, ${ending}`);
+      sources.push([`names ${seed} ${ending}`, text]);
+    }
+  }
+  for (const [name, text] of sources) {
+    assert.deepEqual(portable.check(text), checker.check(text), name);
+  }
+});
+
+test("each construct nests to the limit, and one level more is a stack overflow", () => {
+  const limit = checker.nesting;
+  assert.ok(limit >= 1000, `the limit ${limit} is too low to be of use`);
+  for (const [kind, source] of Object.entries(NESTINGS)) {
+    const deepest = deepestAccepted(checker.check, source, limit + 10);
+    // Each construct's own level plus at most the few around it (the
+    // statement and expression that hold the innermost part).
+    assert.ok(deepest >= limit - 3 && deepest <= limit, `${kind}: nests ${deepest} deep, limit ${limit}`);
+    // Many times over, so that the engine's optimised code, whose frames
+    // may be larger, runs it too.
+    const text = source(deepest);
+    for (let i = 0; i < REPEATS; i++) {
+      assert.match(checker.check(text).status, /^Done, no syntax errors detected/, `${kind}, check ${i}`);
+    }
+    assert.equal(checker.check(source(deepest + 1)).console, STACK_OVERFLOW, kind);
+  }
+});
+
+test("a source nested 100 times deeper than the limit is a stack overflow, and the next check works", () => {
+  const clean = examples.find((e) => e.name === "clean");
+  for (const [kind, source] of Object.entries(NESTINGS)) {
+    assert.equal(checker.check(source(100 * checker.nesting)).console, STACK_OVERFLOW, kind);
+    assert.equal(checker.check(clean.text).console, clean.expected, `${kind}: the next check`);
+  }
+});
+
+test("checks one after another leave the module's memory as it was", () => {
+  // Half a megabyte of source a check: were the source or the answer kept,
+  // the memory would have to grow many times over.
+  const text = nameHeavy(3000, 4, "unknown");
+  for (let i = 0; i < 5; i++) checker.check(text);
+  const before = checker.memoryBytes();
+  for (let i = 0; i < 200; i++) checker.check(text);
+  assert.equal(checker.memoryBytes(), before);
+});
