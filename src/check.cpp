@@ -47,6 +47,19 @@ void RecordFailure(CheckResult& result, const Failure& failure, bool scanning) {
   result.findings.push_back(std::move(f));
 }
 
+// The out-of-memory failure, raised at `where`. The result says so even if
+// its message cannot be had.
+void RecordOutOfMemory(CheckResult& result, const void* where) {
+  result.outcome = Outcome::Failure;
+  result.failure = Failure{FailureKind::OutOfMemory, {}, ImageOffset(where)};
+  try {
+    RecordFailure(result, Failure{FailureKind::OutOfMemory, "Zu wenig Arbeitsspeicher",
+                                  result.failure->address},
+                  false);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 // The check itself, from opening the source to its end; returns only for a
 // source without errors.
 void Scan(const Job& job, bool& scanning) {
@@ -80,16 +93,12 @@ void RunJob(const Job& job) {
       RecordFailure(result, failure, scanning);
     }
   } catch (const std::bad_alloc&) {
-    // Out of memory anywhere, also while a failure was being recorded: the
-    // result is built now, and if even that fails it still says so.
-    result.outcome = Outcome::Failure;
-    try {
-      RecordFailure(result,
-                    Failure{FailureKind::OutOfMemory, "Zu wenig Arbeitsspeicher",
-                            ImageOffset(reinterpret_cast<const void*>(&RunJob))},
-                    false);
-    } catch (const std::bad_alloc&) {
-    }
+    // Out of memory anywhere, also while a failure was being recorded. What
+    // the check holds is given back first, so that the result can be made.
+    ReleaseIdentTable();
+    result.names = NameIndex{};
+    hintContext = {};
+    RecordOutOfMemory(result, reinterpret_cast<const void*>(&RunJob));
   }
   FinishNames();
   ReleaseSource();
@@ -106,11 +115,7 @@ CheckResult Run(Job job) {
   CheckResult result;
   job.result = &result;
   if (!OnRunStack(RunJobOnStack, &job)) {
-    result.outcome = Outcome::Failure;
-    RecordFailure(result,
-                  Failure{FailureKind::OutOfMemory, "Zu wenig Arbeitsspeicher",
-                          ImageOffset(reinterpret_cast<const void*>(&Run))},
-                  false);
+    RecordOutOfMemory(result, reinterpret_cast<const void*>(&Run));
   }
   return result;
 }

@@ -149,6 +149,12 @@ void InitIdentTable() {
   NameSketches.clear();
 }
 
+void ReleaseIdentTable() {
+  TIdentList().swap(IdentList);
+  std::vector<Key>().swap(NameKeys);
+  std::vector<Sketch>().swap(NameSketches);
+}
+
 TName NameOf(std::string_view text) {
   TName name{text};
   for (std::size_t i = 0; i < text.size() && i < kSketchedWhole; ++i)

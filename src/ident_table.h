@@ -28,6 +28,9 @@ inline constexpr std::size_t kIdentBlock = 16;
 // Empties the table for a new run.
 void InitIdentTable();
 
+// Empties the table and gives its memory back.
+void ReleaseIdentTable();
+
 // Stores `name` with `kind` at index identCount + 1 and raises identCount;
 // passing 2147483647 is an integer-overflow failure.
 void AddIdent(TIdentKind kind, const TName& name, std::int32_t& identCount);

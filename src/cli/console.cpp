@@ -79,16 +79,8 @@ CheckOutcome CheckSource(std::string_view source, std::string_view program, std:
 
 // ---- The process's own streams ------------------------------------------------
 
-namespace {
-
-// True when `fd` is an open descriptor.
-bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
-
-// A closed standard descriptor would be handed out again by the next open,
-// so that the source file would pose as standard input or output. Its slot is
-// filled with /dev/null and the stream counted as closed instead.
 bool ReserveStandardFd(int fd) {
-  if (IsOpen(fd)) return true;
+  if (fcntl(fd, F_GETFD) != -1) return true;
   const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
   if (null >= 0 && null != fd) {
     dup2(null, fd);
@@ -97,16 +89,17 @@ bool ReserveStandardFd(int fd) {
   return false;
 }
 
-// Writes all of `text` to standard output; false if that fails.
-bool WriteAll(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(1, text.data(), text.size());
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
 }
+
+namespace {
 
 // The wait for Enter, which keeps a console window open until the person in
 // front of it has read the result. Only a terminal has a person in front of
@@ -139,7 +132,7 @@ int RunConsole(const std::string& path, std::string_view program) {
   const bool terminal = isatty(1);
   // On a terminal the lines are there before the wait; to a file or a pipe
   // the output is written when the run ends.
-  if (terminal && !WriteAll(text)) return 1;
+  if (terminal && !WriteAll(1, text)) return 1;
   if (result.outcome != Outcome::Failure && !WaitForEnter()) {
     try {
       RaiseIoFailure(errno);
@@ -147,9 +140,9 @@ int RunConsole(const std::string& path, std::string_view program) {
       result.failure = failure;
     }
     const std::string report = FailureReport(*result.failure, program) + "\r\n";
-    if (terminal) return WriteAll(report), 1;
+    if (terminal) return WriteAll(1, report), 1;
     text += report;
   }
-  if (!terminal && !WriteAll(text)) return 1;
+  if (!terminal && !WriteAll(1, text)) return 1;
   return ConsoleStatus(result);
 }

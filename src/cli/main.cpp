@@ -32,17 +32,6 @@ constexpr int kNotChecked = 2;  // a failure report, a usage or write error
 // Output is gathered and written in blocks of about this size.
 constexpr std::size_t kOutputBlock = 64 * 1024;
 
-// Writes all of `bytes` to `fd`; false if any of it could not be written.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 std::string_view ProgramName(int argc, char** argv) {
   std::string_view program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
   program.remove_prefix(program.find_last_of('/') + 1);
@@ -210,19 +199,6 @@ void CheckAll(void* context) {
     }
   }
   run.writeFailed = run.writeFailed || !WriteAll(STDOUT_FILENO, out);
-}
-
-// A closed standard descriptor would be handed out again by the next open,
-// so that a source file would pose as standard input or output: its slot is
-// filled with /dev/null, and false says it was closed.
-bool ReserveStandardFd(int fd) {
-  if (fcntl(fd, F_GETFD) != -1) return true;
-  const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-  if (null >= 0 && null != fd) {
-    dup2(null, fd);
-    close(null);
-  }
-  return false;
 }
 
 int RunForms(const Options& options, Format format) {

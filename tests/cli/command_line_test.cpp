@@ -607,3 +607,29 @@ TEST(cli, TightAddressSpaceStillChecks) {
     EXPECT_EQ(r.exitStatus, s.exitStatus);
   }
 }
+
+// A source whose names do not fit into a tight address space ends with the
+// out-of-memory report, in the console form and in the GNU form alike: the
+// table's memory is given back before the result is made.
+TEST(cli, NamesBeyondMemoryAreReported) {
+  if (HasProgramInterpreter(PARSER_EXE))
+    GTEST_SKIP() << "a dynamically linked build may need more address space";
+  cli::TempDir dir;
+  std::string text = "MODULE m; VAR n0";
+  for (int i = 1; i < 400000; ++i) text += ", a_name_longer_than_a_short_string_" + std::to_string(i);
+  text += "; BEGIN END m;";
+  const std::string src = dir / "src.mod";
+  ASSERT_TRUE(cli::WriteFile(src, text));
+  const auto run = [&](const char* format) {
+    return cli::Run(cli::Args({"/bin/sh", "-c", "ulimit -v 60000 && exec \"$0\" $1 \"$2\"",
+                               PARSER_EXE, format, src}));
+  };
+  const RunResult console = run("");
+  cli::ExpectExited(console);
+  EXPECT_EQ(MaskAddress(console.output), Report("OutOfMemory", "Zu wenig Arbeitsspeicher."));
+  EXPECT_EQ(console.exitStatus, 1);
+  const RunResult gnu = run("--format=gnu");
+  cli::ExpectExited(gnu);
+  EXPECT_EQ(gnu.output, src + ": error: Zu wenig Arbeitsspeicher\n");
+  EXPECT_EQ(gnu.exitStatus, 2);
+}
