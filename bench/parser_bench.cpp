@@ -437,6 +437,7 @@ void Folder(const Options& o) {
   std::remove(loop.c_str());
   std::remove(link.c_str());
   std::remove((o.dir + "/parser-bench.out").c_str());
+  std::remove((o.dir + "/parser-bench.res").c_str());
   rmdir(dir.c_str());
   rmdir(bin.c_str());
 

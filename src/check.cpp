@@ -43,7 +43,8 @@ void RecordFailure(CheckResult& result, const Failure& failure, bool scanning) {
   Finding f;
   f.code = FailureCode(failure.kind);
   f.message = failure.message;
-  if (scanning && HasToken(failure.kind)) f.span = TokenSpan();
+  // A line counter that has run out can number no line.
+  if (scanning && HasToken(failure.kind) && LineNr < INT32_MAX) f.span = TokenSpan();
   result.findings.push_back(std::move(f));
 }
 

@@ -137,6 +137,7 @@ int RunConsole(const std::string& path, std::string_view program) {
     try {
       RaiseIoFailure(errno);
     } catch (const Failure& failure) {
+      result.outcome = Outcome::Failure;
       result.failure = failure;
     }
     const std::string report = FailureReport(*result.failure, program) + "\r\n";
