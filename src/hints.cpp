@@ -158,6 +158,88 @@ std::string NameKey(std::string_view s, Token t) {
   return UpperCase(s.substr(t.begin, std::min<std::size_t>(t.end - t.begin, 255)));
 }
 
+// ---- The constructs open at a point -----------------------------------------
+//
+// The text before the token at fault is a correct beginning of a module (the
+// check ended at its first error), so its keywords alone show which
+// constructs are open there.
+
+enum class Open : std::uint8_t {
+  None,
+  ModuleHead,     // MODULE ... up to its BEGIN: the module's declarations
+  ModuleBody,     // the module's BEGIN ... END
+  ProcedureHead,  // PROCEDURE ... up to its BEGIN
+  ProcedureBody,  // the procedure's BEGIN ... END
+  Block,          // a BEGIN ... END statement
+  IfCondition,    // IF or ELSEIF ... THEN
+  ThenBranch,     // THEN ... END, after IF or ELSEIF
+  ElseBranch,     // ELSE ... END
+  WhileCondition, // WHILE ... DO
+  WhileBody,      // DO ... END
+};
+
+struct Outline {
+  std::vector<Open> open;          // outermost first
+  Open closedBefore = Open::None;  // what an END right before the point closed
+
+  Open Innermost() const { return open.empty() ? Open::None : open.back(); }
+};
+
+// What a keyword does to the open constructs: a row applies when the
+// innermost is `from` (Open::None: whatever it is), and then the innermost
+// becomes `to`, or, for `from` Open::None, `to` opens inside it. END closes
+// the innermost instead.
+struct OutlineStep {
+  std::string_view word;
+  Open from, to;
+};
+
+constexpr OutlineStep kOutlineSteps[] = {
+    {"MODULE", Open::None, Open::ModuleHead},
+    {"PROCEDURE", Open::None, Open::ProcedureHead},
+    {"BEGIN", Open::ModuleHead, Open::ModuleBody},
+    {"BEGIN", Open::ProcedureHead, Open::ProcedureBody},
+    {"BEGIN", Open::None, Open::Block},
+    {"IF", Open::None, Open::IfCondition},
+    {"ELSEIF", Open::None, Open::IfCondition},
+    {"THEN", Open::IfCondition, Open::ThenBranch},
+    {"ELSE", Open::None, Open::ElseBranch},
+    {"WHILE", Open::None, Open::WhileCondition},
+    {"DO", Open::WhileCondition, Open::WhileBody},
+};
+
+void TakeStep(Outline& outline, std::string_view word) {
+  outline.closedBefore = Open::None;
+  if (word == "END") {
+    outline.closedBefore = outline.Innermost();
+    if (!outline.open.empty()) outline.open.pop_back();
+    return;
+  }
+  for (const OutlineStep& step : kOutlineSteps) {
+    if (step.word != word) continue;
+    if (step.from == Open::None)
+      outline.open.push_back(step.to);
+    else if (outline.Innermost() == step.from)
+      outline.open.back() = step.to;
+    else
+      continue;
+    return;
+  }
+}
+
+// The constructs open at `offset`, from the tokens before it.
+Outline OutlineAt(std::string_view s, std::size_t offset) {
+  Outline outline;
+  constexpr std::size_t kLongestKeyword = 9;  // PROCEDURE
+  for (auto t = NextToken(s, 0); t && t->begin < offset; t = NextToken(s, t->end)) {
+    const std::string_view text = s.substr(t->begin, t->end - t->begin);
+    const bool mayBeKeyword = IsLetter(static_cast<unsigned char>(text[0])) &&
+                              text.size() <= kLongestKeyword;
+    TakeStep(outline, mayBeKeyword ? UpperCase(text) : std::string());
+  }
+  return outline;
+}
+
 // ---- Names one edit apart ---------------------------------------------------
 
 bool SameLetter(char a, char b) { return Upper(a) == Upper(b); }
@@ -228,18 +310,25 @@ Character DecodeUtf8(std::string_view s, std::size_t at) {
   return {};
 }
 
-// Letters of the scripts beginners most often type into a name by mistake:
-// the accented Latin letters, Greek and Cyrillic. Other letters get no hint
-// about names rather than a doubtful one.
-bool IsLetterBeyondAscii(std::uint32_t cp) {
+// Characters beyond ASCII that are surely no letter: Latin-1 signs and
+// controls, the punctuation of some scripts, the blocks of punctuation,
+// symbols, arrows, signs, emoji and private use. Whatever else stands in a
+// name is taken for a letter, as a character next to a name most likely is.
+bool IsNoLetter(std::uint32_t cp) {
   struct Range {
     std::uint32_t first, last;
   };
-  static constexpr Range kLetters[] = {{0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x024F},
-                                       {0x0386, 0x0386}, {0x0388, 0x038A}, {0x038C, 0x038C},
-                                       {0x038E, 0x03A1}, {0x03A3, 0x03CE}, {0x0400, 0x0481},
-                                       {0x048A, 0x04FF}, {0x1E00, 0x1EFF}};
-  return std::any_of(std::begin(kLetters), std::end(kLetters),
+  static constexpr Range kNoLetters[] = {
+      {0x0080, 0x00A9},   {0x00AB, 0x00B4},   {0x00B6, 0x00B9},   {0x00BB, 0x00BF},
+      {0x00D7, 0x00D7},   {0x00F7, 0x00F7},   {0x037E, 0x037E},   {0x0387, 0x0387},
+      {0x055A, 0x055F},   {0x0589, 0x058A},   {0x05BE, 0x05BE},   {0x05C0, 0x05C0},
+      {0x05C3, 0x05C3},   {0x05F3, 0x05F4},   {0x0600, 0x060F},   {0x061B, 0x061F},
+      {0x066A, 0x066D},   {0x06D4, 0x06D4},   {0x0964, 0x0965},   {0x0E3F, 0x0E3F},
+      {0x2000, 0x2BFF},   {0x2E00, 0x2E7F},   {0x3000, 0x3004},   {0x3008, 0x3020},
+      {0x3030, 0x3030},   {0xE000, 0xF8FF},   {0xFE00, 0xFE0F},   {0xFE10, 0xFE6F},
+      {0xFEFF, 0xFEFF},   {0xFF01, 0xFF0F},   {0xFF1A, 0xFF20},   {0xFF3B, 0xFF40},
+      {0xFF5B, 0xFF65},   {0xFFE0, 0xFFFF},   {0x1F000, 0x1FAFF}, {0xE0000, 0x10FFFF}};
+  return std::any_of(std::begin(kNoLetters), std::end(kNoLetters),
                      [&](Range r) { return cp >= r.first && cp <= r.last; });
 }
 
@@ -377,8 +466,9 @@ bool SignedConstant(const Scene& s, Hints& hints) {
 bool ElseWithoutEnd(const Scene& s, Hints& hints) {
   const bool isElse = s.Expects("END", "ELSE");
   if (!isElse && !s.Expects("END", "ELSEIF")) return false;
-  const auto before = TokenBefore(s.text.bytes, s.token.begin);
-  if (!before || Is(s.text.bytes, *before, "END")) return false;  // the branch has its END
+  // Only a THEN branch left open is at fault; an ELSE inside a WHILE or a
+  // block, after a ";" or after an ELSE branch is another fault.
+  if (OutlineAt(s.text.bytes, s.token.begin).Innermost() != Open::ThenBranch) return false;
   hints.push_back(
       {isElse ? "every branch of an IF ends in its own END: IF a = 1 THEN ... END ELSE ... END"
               : "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
@@ -387,25 +477,39 @@ bool ElseWithoutEnd(const Scene& s, Hints& hints) {
   return true;
 }
 
-// How surely a name token declares its name, judged by its neighbours. It
-// surely does after VAR, CONST, PROCEDURE or the "," of a list of variables,
-// and after a ";" when a "," or "=" follows (a list of variables, a
-// constant). After a ";" and before another it may (a variable, or a call
-// statement, which calls a name that PROCEDURE declares anyway).
+// How surely a name token declares its name, judged by its neighbours and
+// the section it stands in (the last VAR, CONST, PROCEDURE or BEGIN before
+// it). It surely does after VAR, CONST or PROCEDURE, after the "," of a list
+// of variables, and after a ";" when a "," follows in a VAR section (a list
+// of variables) or an "=" in a CONST section (a constant); in statements the
+// same "; NAME =" is a comparison written for an assignment. After a ";"
+// and before another it may (a variable, or a call statement, which calls a
+// name that PROCEDURE declares anyway).
 enum class Declares : std::uint8_t { No, Maybe, Surely };
 
-Declares DeclaresBetween(std::string_view bytes, const std::optional<Token>& before, Token t) {
-  static constexpr std::string_view kSurelyAfter[] = {"VAR", "CONST", "PROCEDURE", ","};
+Declares DeclaresBetween(std::string_view bytes, const std::optional<Token>& before, Token t,
+                         std::string_view section) {
+  static constexpr std::string_view kSurelyAfter[] = {"VAR", "CONST", "PROCEDURE"};
   const auto is = [&](const std::optional<Token>& u, std::string_view text) {
     return u && Is(bytes, *u, text);
   };
   if (std::any_of(std::begin(kSurelyAfter), std::end(kSurelyAfter),
                   [&](std::string_view k) { return is(before, k); }))
     return Declares::Surely;
+  if (is(before, ",")) return section == "VAR" ? Declares::Surely : Declares::No;
   if (!is(before, ";")) return Declares::No;
   const auto after = NextToken(bytes, t.end);
-  if (is(after, ",") || is(after, "=")) return Declares::Surely;
+  if ((is(after, ",") && section == "VAR") || (is(after, "=") && section == "CONST"))
+    return Declares::Surely;
   return is(after, ";") ? Declares::Maybe : Declares::No;
+}
+
+// The word that opens the section a token stands in, if `t` is one.
+std::optional<std::string_view> SectionWord(std::string_view bytes, Token t) {
+  static constexpr std::string_view kSections[] = {"VAR", "CONST", "PROCEDURE", "BEGIN"};
+  for (const std::string_view k : kSections)
+    if (Is(bytes, t, k)) return k;
+  return std::nullopt;
 }
 
 // The tokens other than `at` that declare the name of `at`, at least as
@@ -415,10 +519,13 @@ std::vector<Token> DeclarationsElsewhere(const Text& text, Token at, Declares le
   const std::string key = NameKey(bytes, at);
   std::vector<Token> found;
   std::optional<Token> before;
-  for (auto t = NextToken(bytes, 0); t; before = t, t = NextToken(bytes, t->end))
+  std::string_view section;
+  for (auto t = NextToken(bytes, 0); t; before = t, t = NextToken(bytes, t->end)) {
+    if (const auto word = SectionWord(bytes, *t)) section = *word;
     if (t->begin != at.begin && IsNameStart(text.Byte(t->begin)) && NameKey(bytes, *t) == key &&
-        DeclaresBetween(bytes, before, *t) >= least)
+        DeclaresBetween(bytes, before, *t, section) >= least)
       found.push_back(*t);
+  }
   return found;
 }
 
@@ -442,7 +549,12 @@ std::vector<std::string_view> KeywordsExpected(std::string_view expected) {
 
 bool MisspeltKeyword(const Scene& s, Hints& hints) {
   if (s.expectation.found != "Identifier" || DeclaredElsewhere(s.text, s.token)) return false;
-  const auto keyword = OnlySlip(s.TokenText(), KeywordsExpected(s.expectation.expected));
+  std::vector<std::string_view> words = KeywordsExpected(s.expectation.expected);
+  // Right after the END of a THEN branch the IF may go on.
+  if (s.expectation.expected == "END" &&
+      OutlineAt(s.text.bytes, s.token.begin).closedBefore == Open::ThenBranch)
+    words.insert(words.end(), {Spelling(symElseIf), Spelling(symElse)});
+  const auto keyword = OnlySlip(s.TokenText(), words);
   if (!keyword) return false;
   hints.push_back({Join({"did you mean '", *keyword, "'?"}), {}});
   return true;
@@ -483,12 +595,34 @@ bool FollowsSemicolon(const Expectation& e) {
   return e.expected == ";" && among(kAfterDeclarationEnd);
 }
 
+// Whether the token at fault and the two after it have the shape of a
+// closing "END name;": a name, a name and ";". Then it is most likely that
+// END written wrong, not a statement after a missing ";".
+bool ClosingNameShape(const Scene& s) {
+  const std::string_view bytes = s.text.bytes;
+  const auto name = NextToken(bytes, s.token.end);
+  if (!name || !IsNameStart(s.text.Byte(name->begin))) return false;
+  const auto semicolon = NextToken(bytes, name->end);
+  return semicolon && Is(bytes, *semicolon, ";");
+}
+
+// Where END was wanted, a BEGIN on the next line starts a block statement
+// only in the module's own body; after a procedure's statements it is as
+// likely the module's BEGIN after a missing END, and after the statements
+// of an IF, a WHILE or a block, a missing END as likely as a missing ";".
+bool BeginMayFollowStatement(const Scene& s) {
+  return OutlineAt(s.text.bytes, s.token.begin).Innermost() == Open::ModuleBody;
+}
+
 // The parser wanted END or ";" and found what may follow a ";", on a later
 // line than the token before it: that line most likely lacks its ";".
 bool SemicolonMissing(const Scene& s, Hints& hints) {
   if (!FollowsSemicolon(s.expectation)) return false;
-  // A name that is a slip for a keyword is more likely that keyword.
-  if (s.expectation.found == "Identifier" && OnlySlip(s.TokenText(), Keywords())) return false;
+  if (s.expectation.found == "Identifier") {
+    // A name that is a slip for a keyword is more likely that keyword.
+    if (OnlySlip(s.TokenText(), Keywords()) || ClosingNameShape(s)) return false;
+  }
+  if (s.Expects("END", "BEGIN") && !BeginMayFollowStatement(s)) return false;
   const auto before = TokenBefore(s.text.bytes, s.token.begin);
   if (!before) return false;
   const Position end = s.text.At(before->end);
@@ -526,27 +660,55 @@ bool DeclaredOutOfSight(const Scene& s, Hints& hints) {
   return true;
 }
 
-// Whether the name at fault stands where a statement starts and is not
-// assigned to: only there can it be a keyword written wrong.
-bool MayBeKeyword(const Scene& s) {
+// Where an unknown name stands, which decides what it may be a slip for.
+enum class Place : std::uint8_t {
+  Target,      // starts a statement, before ":=": a variable
+  Call,        // a statement of its own: a procedure, or a keyword
+  Statement,   // starts a statement, before anything else: a keyword
+  Expression,  // a constant or a variable
+};
+
+Place PlaceOf(const Scene& s) {
   static constexpr std::string_view kBeforeStatement[] = {";", "BEGIN", "THEN", "DO", "ELSE"};
+  static constexpr std::string_view kAfterCall[] = {";", "END", "ELSE", "ELSEIF"};
   const std::string_view bytes = s.text.bytes;
-  const auto before = TokenBefore(bytes, s.token.begin);
+  const auto is = [&](const std::optional<Token>& t, const auto& words) {
+    return t && std::any_of(std::begin(words), std::end(words),
+                            [&](std::string_view w) { return Is(bytes, *t, w); });
+  };
+  if (!is(TokenBefore(bytes, s.token.begin), kBeforeStatement)) return Place::Expression;
   const auto after = NextToken(bytes, s.token.end);
-  const bool starts =
-      before && std::any_of(std::begin(kBeforeStatement), std::end(kBeforeStatement),
-                            [&](std::string_view k) { return Is(bytes, *before, k); });
-  return starts && !(after && Is(bytes, *after, ":="));
+  if (after && Is(bytes, *after, ":=")) return Place::Target;
+  return !after || is(after, kAfterCall) ? Place::Call : Place::Statement;
 }
 
-// The cheap tests come first: most unknown names are no slip for anything,
-// and those need no look at the rest of the text.
+// The keywords that may start a statement, or end the statement sequence.
+constexpr std::string_view kStatementKeywords[] = {"BEGIN", "IF", "WHILE", "WRITE", "END"};
+
+// The names that may stand at `place`: the visible names of the kinds that
+// fit there, and at a statement's start the keywords that may stand there.
+std::vector<std::string_view> CandidatesAt(Place place, const HintContext& context) {
+  using Kind = HintContext::Name::Kind;
+  const auto fits = [place](Kind kind) {
+    switch (place) {
+      case Place::Target: return kind == Kind::Variable;
+      case Place::Call: return kind == Kind::Procedure;
+      case Place::Statement: return false;
+      case Place::Expression: return kind != Kind::Procedure;
+    }
+    return false;
+  };
+  std::vector<std::string_view> candidates;
+  for (const HintContext::Name& n : context.visibleNames)
+    if (fits(n.kind)) candidates.push_back(n.name);
+  if (place == Place::Call || place == Place::Statement)
+    candidates.insert(candidates.end(), std::begin(kStatementKeywords),
+                      std::end(kStatementKeywords));
+  return candidates;
+}
+
 bool NameMisspelt(const Scene& s, Hints& hints) {
-  std::vector<std::string_view> candidates(s.context.visibleNames.begin(),
-                                           s.context.visibleNames.end());
-  if (OnlySlip(s.finding.name, Keywords()) && MayBeKeyword(s))
-    for (const std::string_view k : Keywords()) candidates.push_back(k);
-  const auto name = OnlySlip(s.finding.name, candidates);
+  const auto name = OnlySlip(s.finding.name, CandidatesAt(PlaceOf(s), s.context));
   if (!name || DeclaredElsewhere(s.text, s.token)) return false;
   hints.push_back({Join({"did you mean '", *name, "'?"}), {}});
   return true;
@@ -577,6 +739,20 @@ bool ByteOrderMark(const Scene& s, Hints& hints) {
   return true;
 }
 
+constexpr std::string_view kNameCharacters =
+    "names use only the letters A to Z, the digits 0 to 9 and '_'";
+
+// An apostrophe right after a name and before a blank or ":=", as in
+// "a' := 1": a prime on the name.
+bool IsPrime(const Scene& s, Character c) {
+  if (c.codePoint != '\'' && c.codePoint != 0x2019) return false;
+  const std::string_view bytes = s.text.bytes;
+  const auto name = TokenBefore(bytes, s.token.begin);
+  if (!name || name->end != s.token.begin || !IsNameStart(s.text.Byte(name->begin))) return false;
+  const std::size_t next = s.token.begin + c.length;
+  return next >= bytes.size() || IsBlank(s.text.Byte(next)) || bytes.compare(next, 2, ":=") == 0;
+}
+
 bool QuoteCharacter(const Scene& s, Hints& hints) {
   const Character c = DecodeUtf8(s.text.bytes, s.token.begin);
   if (c.length == 0 || !IsQuote(c.codePoint)) return false;
@@ -584,7 +760,12 @@ bool QuoteCharacter(const Scene& s, Hints& hints) {
     hints.push_back({Join({"this is the character '", s.text.bytes.substr(s.token.begin, c.length),
                            "' (", CodePointText(c.codePoint), ")"}),
                      {}});
-  hints.push_back({"the language has no strings: WRITE writes the value of an expression", {}});
+  if (IsPrime(s, c))
+    hints.push_back({Join({"a name takes no prime ('); ", kNameCharacters}), {}});
+  // A quote straight after a letter or digit closes or marks a word more
+  // likely than it opens a string.
+  else if (s.token.begin == 0 || !IsNameChar(s.text.Byte(s.token.begin - 1)))
+    hints.push_back({"the language has no strings: WRITE writes the value of an expression", {}});
   return true;
 }
 
@@ -592,6 +773,20 @@ bool BangForNotEqual(const Scene& s, Hints& hints) {
   if (s.text.Byte(s.token.begin) != '!' || s.text.Byte(s.token.begin + 1) != '=') return false;
   hints.push_back({"not-equal is written '#'", {}});
   return true;
+}
+
+// Whether the character `c` at fault, one that may be a letter, stands in a
+// name: straight before or after a letter, digit or "_", or right after a
+// word that only a name may follow.
+bool StandsInName(const Scene& s, Character c) {
+  static constexpr std::string_view kBeforeName[] = {"MODULE", "VAR", "CONST", "PROCEDURE", ","};
+  if (IsNoLetter(c.codePoint) || InvisibleName(c.codePoint)) return false;
+  const std::size_t at = s.token.begin;
+  if ((at > 0 && IsNameChar(s.text.Byte(at - 1))) || IsNameChar(s.text.Byte(at + c.length)))
+    return true;
+  const auto before = TokenBefore(s.text.bytes, at);
+  return before && std::any_of(std::begin(kBeforeName), std::end(kBeforeName),
+                               [&](std::string_view w) { return Is(s.text.bytes, *before, w); });
 }
 
 // A byte that starts a character beyond ASCII, or a control byte: the
@@ -618,8 +813,7 @@ bool CharacterShown(const Scene& s, Hints& hints) {
     hints.push_back({Join({"this is the character '", s.text.bytes.substr(s.token.begin, c.length),
                            "' (", code, ")"}),
                      {}});
-  if (IsLetterBeyondAscii(c.codePoint))
-    hints.push_back({"names use only the letters A to Z, the digits 0 to 9 and '_'", {}});
+  if (StandsInName(s, c)) hints.push_back({std::string(kNameCharacters), {}});
   return true;
 }
 

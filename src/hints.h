@@ -5,6 +5,7 @@
 // console form never pay for it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,14 @@
 // What the parser saw at the error that the text alone does not tell. Filled
 // in on the parser's error path only, and only when hints are asked for.
 struct HintContext {
-  // The names visible where an "Unknown Identifier" was found (upper case).
-  std::vector<std::string> visibleNames;
+  // A declared name and what it names, as the identifier table holds it.
+  struct Name {
+    enum Kind : std::uint8_t { Constant, Variable, Procedure };
+    std::string name;  // upper case
+    Kind kind;
+  };
+  // The names visible where an "Unknown Identifier" was found.
+  std::vector<Name> visibleNames;
 };
 
 // Attaches hints to the findings of `result` (the error that ended the check

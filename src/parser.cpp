@@ -78,8 +78,14 @@ HintContext* Hints = nullptr;
 // Ends the check with "Unknown Identifier" for the current name, after
 // noting for the hints the names that were visible there.
 [[noreturn, gnu::cold, gnu::noinline]] void ReportUnknownIdent(std::int32_t identCount) {
+  // The table's kinds are numbered as the hints' kinds.
+  using N = HintContext::Name;
+  static_assert(int{ikConst} == int{N::Constant} && int{ikVar} == int{N::Variable} &&
+                int{ikProcedure} == int{N::Procedure});
   if (Hints)
-    for (std::int32_t i = 1; i <= identCount; ++i) Hints->visibleNames.push_back(IdentList[i].Name);
+    for (std::int32_t i = 1; i <= identCount; ++i)
+      Hints->visibleNames.push_back(
+          {IdentList[i].Name, static_cast<N::Kind>(IdentList[i].Kind)});
   ReportError(ErrUnknownIdent, {}, Id);
 }
 

@@ -83,6 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nPROCEDURE p;\nBEGIN\nEND p\nBEGIN\n  p\nEND m;\n",
              ERR("5:1", EXPECTED(";", "BEGIN"))
                  NOTE("4:6", "a ';' is probably missing at the end of line 4")},
+        // In the module's own body a BEGIN can only start a block statement.
+        Case{"SemicolonMissingBeforeBlock",
+             "MODULE m;\nVAR a;\nBEGIN\n  a := 1\n  BEGIN a := 2 END\nEND m;\n",
+             ERR("5:3", EXPECTED("END", "BEGIN"))
+                 NOTE("4:9", "a ';' is probably missing at the end of line 4")},
         Case{"EqualsForAssignment",
              "MODULE m;\nVAR a;\nBEGIN\n  a = 1\nEND m;\n",
              ERR("4:5", EXPECTED(":=", "="))
@@ -129,7 +134,22 @@ INSTANTIATE_TEST_SUITE_P(
              "  ELSEIF a = 2 THEN a := 3 END\nEND m;\n",
              ERR("5:3", EXPECTED("END", "ELSEIF"))
                  NOTE("5:3", "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
-                             "ELSEIF a = 2 THEN ... END")}),
+                             "ELSEIF a = 2 THEN ... END")},
+        // The END before the ELSE closes the WHILE; the THEN branch is open.
+        Case{"ElseAfterInnerEnd",
+             "MODULE m;\nVAR a;\nBEGIN\n"
+             "  IF a = 1 THEN WHILE a < 9 DO a := a + 1 END ELSE a := 3 END\nEND m;\n",
+             ERR("4:47", EXPECTED("END", "ELSE"))
+                 NOTE("4:47", "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
+                              "ELSE ... END")},
+        // After the END of a THEN branch the IF may go on with ELSE or ELSEIF.
+        Case{"ElseWrittenWrong",
+             "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 END ELS a := 3 END\nEND m;\n",
+             ERR("4:28", EXPECTED("END", "Identifier")) NOTE("4:28", "did you mean 'ELSE'?")},
+        Case{"ElseIfWrittenWrong",
+             "MODULE m;\nVAR a;\nBEGIN\n"
+             "  IF a = 1 THEN a := 2 END elsif a = 2 THEN a := 3 END\nEND m;\n",
+             ERR("4:28", EXPECTED("END", "Identifier")) NOTE("4:28", "did you mean 'ELSEIF'?")}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,6 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nVAR total;\nPROCEDURE add;\nBEGIN totl := totl + 1 END add;\n"
              "BEGIN\nEND m;\n",
              ERR("4:7", "Error 4: Unknown Identifier 'TOTL'") NOTE("4:7", "did you mean 'TOTAL'?")},
+        // A name alone as a statement calls a procedure.
+        Case{"CallWrittenWrong",
+             "MODULE m;\nVAR a;\nPROCEDURE print;\nBEGIN END print;\nBEGIN\n  prin;\n  a := 1\n"
+             "END m;\n",
+             ERR("6:3", "Error 4: Unknown Identifier 'PRIN'") NOTE("6:3", "did you mean 'PRINT'?")},
         // Declared where the use cannot see it; no slip for the visible
         // name one edit away either.
         Case{"DeclaredLater",
@@ -244,6 +269,37 @@ INSTANTIATE_TEST_SUITE_P(
              ERR("2:5", "Error 0: Scanner: Unexpected Char Found in Stream: \xD0")
                  NOTE("2:5", "this is the character '\xD0\xB0' (U+0430)")
                      NOTE("2:5", "names use only the letters A to Z, the digits 0 to 9 and '_'")},
+        // Any script: a character next to a name's characters, or where only
+        // a name may stand, is taken for a letter of the name.
+        Case{"LetterOfAnotherScriptInName",
+             "MODULE m;\nVAR x\xE5\x90\x8D;\nBEGIN\nEND m;\n",
+             ERR("2:6", "Error 0: Scanner: Unexpected Char Found in Stream: \xE5")
+                 NOTE("2:6", "this is the character '\xE5\x90\x8D' (U+540D)")
+                     NOTE("2:6", "names use only the letters A to Z, the digits 0 to 9 and '_'")},
+        Case{"LetterOfAnotherScriptAfterVar",
+             "MODULE m;\nVAR \xE5\x90\x8D;\nBEGIN\nEND m;\n",
+             ERR("2:5", "Error 0: Scanner: Unexpected Char Found in Stream: \xE5")
+                 NOTE("2:5", "this is the character '\xE5\x90\x8D' (U+540D)")
+                     NOTE("2:5", "names use only the letters A to Z, the digits 0 to 9 and '_'")},
+        // A letter that stands in no name: the character is named, names are not.
+        Case{"LetterOutsideName",
+             "MODULE m;\nBEGIN\n  WRITE \xC3\xA9\nEND m;\n",
+             ERR("3:9", "Error 0: Scanner: Unexpected Char Found in Stream: \xC3")
+                 NOTE("3:9", "this is the character '\xC3\xA9' (U+00E9)")},
+        Case{"NoBreakSpaceBeforeName",
+             "MODULE m;\nVAR\xC2\xA0" "a;\nBEGIN\nEND m;\n",
+             ERR("2:4", "Error 0: Scanner: Unexpected Char Found in Stream: \xC2")
+                 NOTE("2:4", "this is a no-break space (U+00A0), an invisible character")},
+        Case{"SingleQuote",
+             "MODULE m;\nBEGIN\n  WRITE 'a'\nEND m;\n",
+             ERR("3:9", "Error 0: Scanner: Unexpected Char Found in Stream: '")
+                 NOTE("3:9",
+                      "the language has no strings: WRITE writes the value of an expression")},
+        Case{"PrimeOnName",
+             "MODULE m;\nVAR a;\nBEGIN\n  a' := 1\nEND m;\n",
+             ERR("4:4", "Error 0: Scanner: Unexpected Char Found in Stream: '")
+                 NOTE("4:4", "a name takes no prime ('); names use only the letters A to Z, the "
+                             "digits 0 to 9 and '_'")},
         // A sign, not a letter: the character is named, names are not.
         Case{"EuroSign",
              "MODULE m;\nBEGIN\n  WRITE 5\xE2\x82\xAC\nEND m;\n",
@@ -310,12 +366,48 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nVAR a;\nBEGIN\n"
              "  IF a = 1 THEN a := 2 END ELSE a := 3 END ELSEIF a = 4 THEN END\nEND m;\n",
              ERR("4:44", EXPECTED("END", "ELSEIF"))},
+        // An ELSE where no THEN branch is open: in a WHILE, in a block,
+        // after the ';' that ended the IF, after the ELSE branch.
+        Case{"ElseInWhile",
+             "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 1 DO a := a + 1 ELSE a := 0 END\nEND m;\n",
+             ERR("4:29", EXPECTED("END", "ELSE"))},
+        Case{"ElseInBlock",
+             "MODULE m;\nVAR a;\nBEGIN\n  BEGIN a := 1 ELSE END\nEND m;\n",
+             ERR("4:16", EXPECTED("END", "ELSE"))},
+        Case{"ElseAfterSemicolon",
+             "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 END; ELSE a := 3 END\nEND m;\n",
+             ERR("4:29", EXPECTED("END", "ELSE"))},
+        Case{"SecondElse",
+             "MODULE m;\nVAR a;\nBEGIN\n"
+             "  IF a = 1 THEN a := 2 END ELSE a := 3 ELSE a := 4 END\nEND m;\n",
+             ERR("4:40", EXPECTED("END", "ELSE"))},
         Case{"TwoEditsFromName",
              "MODULE m;\nVAR count;\nBEGIN\n  WRITE cuont\nEND m;\n",
              ERR("4:9", "Error 4: Unknown Identifier 'CUONT'")},
         Case{"TwoEditsFromKeyword",
              "MODULE m;\nVAR a;\nBEGIN\n  wihle a < 1 DO END\nEND m;\n",
              ERR("4:3", "Error 4: Unknown Identifier 'WIHLE'")},
+        // At a statement's start only keywords that may start a statement
+        // are offered; a visible name only where its kind may stand.
+        Case{"ThenAtStatementStart",
+             "MODULE m;\nVAR a;\nBEGIN\n  thn\nEND m;\n",
+             ERR("4:3", "Error 4: Unknown Identifier 'THN'")},
+        Case{"ConstAtStatementStart",
+             "MODULE m;\nVAR a;\nBEGIN\n  cons\nEND m;\n",
+             ERR("4:3", "Error 4: Unknown Identifier 'CONS'")},
+        Case{"ProcedureAtStatementStart",
+             "MODULE m;\nVAR a;\nBEGIN\n  procedur\nEND m;\n",
+             ERR("4:3", "Error 4: Unknown Identifier 'PROCEDUR'")},
+        Case{"ProcedureInExpression",
+             "MODULE m;\nVAR a;\nPROCEDURE print;\nBEGIN END print;\nBEGIN\n  a := prin\nEND m;\n",
+             ERR("6:8", "Error 4: Unknown Identifier 'PRIN'")},
+        Case{"ConstantAsTarget",
+             "MODULE m;\nCONST max = 1;\nBEGIN\n  maxx := 1\nEND m;\n",
+             ERR("4:3", "Error 4: Unknown Identifier 'MAXX'")},
+        // "x = 2" among statements declares no constant.
+        Case{"ComparisonAmongStatements",
+             "MODULE m;\nVAR y;\nBEGIN\n  y := 1;\n  WRITE x;\n  x = 2\nEND m;\n",
+             ERR("5:9", "Error 4: Unknown Identifier 'X'")},
         // One edit from two visible names: neither is the likely one.
         Case{"OneEditFromTwoNames",
              "MODULE m;\nVAR cat, car;\nBEGIN\n  WRITE caz\nEND m;\n",
@@ -357,9 +449,30 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"QuestionMark",
              "MODULE m;\nBEGIN ?\nEND m;\n",
              ERR("2:7", "Error 0: Scanner: Unexpected Char Found in Stream: ?")},
+        // An apostrophe after a number is neither a prime on a name nor
+        // surely a string.
+        Case{"ApostropheAfterNumber",
+             "MODULE m;\nVAR a;\nBEGIN\n  WRITE 5'\nEND m;\n",
+             ERR("4:10", "Error 0: Scanner: Unexpected Char Found in Stream: '")},
         Case{"ProcedureEndName",
              "MODULE m;\nPROCEDURE p;\nBEGIN END q;\nBEGIN\nEND m;\n",
-             ERR("3:11", "Error 3: Procedureend P expected, but Q found")}),
+             ERR("3:11", "Error 3: Procedureend P expected, but Q found")},
+        // The closing END written wrong, or a procedure's END missing: a ';'
+        // would only lead to the next error.
+        Case{"EndTooShort",
+             "MODULE m;\nVAR a;\nBEGIN\n  a := 1\nEN m;\n",
+             ERR("5:1", EXPECTED("END", "Identifier"))},
+        Case{"EndTransposed",
+             "MODULE m;\nVAR a;\nBEGIN\n  a := 1\nEDN m;\n",
+             ERR("5:1", EXPECTED("END", "Identifier"))},
+        Case{"ProcedureEndMissing",
+             "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN\n  a := 1\nBEGIN\n  p\nEND m;\n",
+             ERR("6:1", EXPECTED("END", "BEGIN"))},
+        // A BEGIN after the statements of an IF: its END may be missing as
+        // well as a ';'.
+        Case{"BlockAfterThenBranch",
+             "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 1\n  BEGIN END\nEND m;\n",
+             ERR("5:3", EXPECTED("END", "BEGIN"))}),
     CaseName);
 
 TEST(Hints, CleanSourceGetsNone) {
