@@ -166,16 +166,16 @@ std::string NameKey(std::string_view s, Token t) {
 
 enum class Open : std::uint8_t {
   None,
-  ModuleHead,     // MODULE ... up to its BEGIN: the module's declarations
-  ModuleBody,     // the module's BEGIN ... END
-  ProcedureHead,  // PROCEDURE ... up to its BEGIN
-  ProcedureBody,  // the procedure's BEGIN ... END
-  Block,          // a BEGIN ... END statement
-  IfCondition,    // IF or ELSEIF ... THEN
-  ThenBranch,     // THEN ... END, after IF or ELSEIF
-  ElseBranch,     // ELSE ... END
-  WhileCondition, // WHILE ... DO
-  WhileBody,      // DO ... END
+  ModuleHead,      // MODULE ... up to its BEGIN: the module's declarations
+  ModuleBody,      // the module's BEGIN ... END
+  ProcedureHead,   // PROCEDURE ... up to its BEGIN
+  ProcedureBody,   // the procedure's BEGIN ... END
+  Block,           // a BEGIN ... END statement
+  IfCondition,     // IF or ELSEIF ... THEN
+  ThenBranch,      // THEN ... END, after IF or ELSEIF
+  ElseBranch,      // ELSE ... END
+  WhileCondition,  // WHILE ... DO
+  WhileBody,       // DO ... END
 };
 
 struct Outline {
