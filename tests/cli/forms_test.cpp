@@ -557,3 +557,18 @@ TEST(cli, HelpAndVersion) {
 }
 
 }  // namespace
+
+// Hints come for a file given by path (read again, whole, after the check
+// found something) and for standard input (read whole at once).
+TEST(cli, HintsForPathsAndStandardInput) {
+  cli::TempDir dir;
+  const std::string faulty = "MODULE m;\nVAR a;\nBEGIN\n  a = 1\nEND m;\n";
+  ASSERT_TRUE(cli::WriteFile(dir / "f.mod", faulty));
+  const Ran byPath = RunParser(dir, {"--format=gnu", dir / "f.mod"});
+  const Ran byStdin = RunParser(dir, {"--format=gnu", "--stdin-name=" + dir / "f.mod", "-"}, faulty);
+  EXPECT_EQ(byStdin.out, byPath.out);
+  EXPECT_EQ(byPath.status, 1);
+  const std::string place = dir / "f.mod" + ":4:5: ";
+  EXPECT_TRUE(byPath.out.starts_with(place + "error: Error 1: ")) << byPath.out;
+  EXPECT_NE(byPath.out.find('\n' + place + "note: "), std::string::npos) << byPath.out;
+}
