@@ -235,12 +235,12 @@ int WriteInfo(const std::string& text) { return WriteAll(STDOUT_FILENO, text) ? 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string_view(argv[1]) == "--lsp") return RunLanguageServer(0, 1);
   // A reader that goes away must not kill the run: the write fails instead.
   std::signal(SIGPIPE, SIG_IGN);
   const std::string_view program = ProgramName(argc, argv);
   const Options options = ParseOptions(argc, argv);
   if (!options.error.empty()) return UsageError(program, options.error);
+  if (options.lsp) return RunLanguageServer(STDIN_FILENO, STDOUT_FILENO);
   if (options.help) return WriteInfo(UsageText(program));
   if (options.version) return WriteInfo(VersionText());
   const Format format = ChosenFormat(options);
