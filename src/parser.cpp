@@ -169,8 +169,9 @@ void ParseProcedureDecl(std::int32_t& identCount) {
   ParseStatementSequence(innerCount);
   Take(symEnd);
   Expect(symIdent);
-  if (Names) RecordUse(self);
   const std::string_view name = IdentList[self].Name;
+  // Only the procedure's own name is a use of it; another is none.
+  if (Names) RecordUse(Id == name ? self : 0);
   if (Id != name) ReportError(ErrProcedureEnd, {name, Id});
   GetSymbol();
   if (Names) CloseExtent(OpenProcedure);

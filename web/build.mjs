@@ -2,11 +2,13 @@
 //   node build.mjs --module <glue.js> --examples <dir> --out <dir>
 // <glue.js> is the WebAssembly build's glue, with the module's bytes beside it
 // (<glue>.wasm); <dir> of examples holds the *.mod programs the page offers.
-// The folder then holds index.html, style.css and app.js, nothing else: the
-// bundle holds the module's bytes and the examples, so that the page makes
-// no request beyond these files and also works opened from its folder.
+// The folder then holds index.html, style.css, app.js and licenses.txt,
+// nothing else: the bundle holds the module's bytes and the examples, so that
+// the page makes no request beyond these files and also works opened from
+// its folder. licenses.txt carries the licence of every package bundled into
+// app.js, as their licences ask of a copy.
 import { build } from "esbuild";
-import { copyFile, mkdir, readdir, readFile } from "node:fs/promises";
+import { copyFile, mkdir, readdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
@@ -48,6 +50,43 @@ const buildInputs = {
   },
 };
 
+// ---- Licences of the bundled packages ------------------------------------
+
+// The folder of the package that `input` (a path of esbuild's metafile,
+// relative to the working folder) belongs to, or null for the page's own
+// files and the build-time modules.
+function packageDirOf(input) {
+  const match = /^(.*node_modules\/(?:@[^/]+\/)?[^/]+)\//.exec(input.split(path.sep).join("/"));
+  return match ? path.resolve(match[1]) : null;
+}
+
+// The licence text of the package in `dir`: its LICENSE (or LICENCE,
+// COPYING) files. A package without one stops the build, so that none is
+// bundled without its notice.
+async function licenceOf(dir) {
+  const files = (await readdir(dir)).filter((f) => /^(licen[cs]e|copying)/i.test(f)).sort();
+  const manifest = JSON.parse(await readFile(path.join(dir, "package.json"), "utf8"));
+  if (files.length === 0) {
+    throw new Error(`build.mjs: ${manifest.name} is bundled but has no LICENSE file in ${dir}`);
+  }
+  const texts = await Promise.all(files.map((f) => readFile(path.join(dir, f), "utf8")));
+  return { name: manifest.name, version: manifest.version, licence: manifest.license, text: texts.join("\n") };
+}
+
+async function licenceNotices(metafile) {
+  const dirs = [...new Set(Object.keys(metafile.inputs).map(packageDirOf).filter(Boolean))];
+  const packages = (await Promise.all(dirs.map(licenceOf))).sort((a, b) => a.name.localeCompare(b.name));
+  const title = (p) => `${p.name} ${p.version} (${p.licence})`;
+  return [
+    "app.js bundles these packages; the licence of each follows.",
+    "",
+    ...packages.map((p) => `  ${title(p)}`),
+    ...packages.map((p) => `\n==== ${title(p)} ====\n\n${p.text.trim()}\n`),
+  ].join("\n");
+}
+
+// ---- The page ---------------------------------------------------------------
+
 await mkdir(args.out, { recursive: true });
 const result = await build({
   entryPoints: [path.join(here, "src/main.js")],
@@ -67,5 +106,6 @@ const result = await build({
 for (const file of ["index.html", "style.css"]) {
   await copyFile(path.join(here, file), path.join(args.out, file));
 }
+await writeFile(path.join(args.out, "licenses.txt"), await licenceNotices(result.metafile));
 const bytes = Object.values(result.metafile.outputs).reduce((n, o) => n + o.bytes, 0);
-console.log(`build.mjs: ${path.join(args.out, "app.js")} (${bytes} bytes) and the page's files`);
+console.log(`build.mjs: ${path.join(args.out, "app.js")} (${bytes} bytes), its licences and the page's files`);

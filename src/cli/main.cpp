@@ -134,9 +134,13 @@ CheckResult OutOfMemoryResult() {
   return result;
 }
 
-// Checks one file with hints. The text is read whole, as hints need it;
-// whatever is not read so goes through the streaming check, which also words
-// every failure to open or read it.
+// Checks one file with hints. Hints need the text in memory, but only a
+// check that found something has anything to hint at: a file given by path
+// is streamed as the console form streams it, so that a clean file costs no
+// more than there, and read whole for a second check with hints only after
+// a finding. Standard input cannot be read twice, so a file or pipe there is
+// read whole first. Whatever is not read whole goes through the streaming
+// check, which also words every failure to open or read it.
 CheckResult CheckWhole(const std::string& file, std::string& buffer) {
   CheckOptions options;
   options.hints = true;
@@ -146,16 +150,21 @@ CheckResult CheckWhole(const std::string& file, std::string& buffer) {
   if (standardInput) {
     if (!StandardInputClosed && isatty(STDIN_FILENO) == 0)
       read = ReadWhole(STDIN_FILENO, buffer, whole);
-  } else if (const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+  } else {
+    CheckResult streamed = CheckFile(file);
+    if (streamed.findings.empty()) return streamed;
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return streamed;
     read = ReadWhole(fd, buffer, whole);
     close(fd);
+    if (read != Read::Whole) return streamed;
   }
   switch (read) {
     case Read::Whole: return CheckText(whole.text(), options);
     case Read::OutOfMemory: return OutOfMemoryResult();
     case Read::Stream: break;
   }
-  return CheckFile(standardInput ? "" : file, options);
+  return CheckFile("", options);
 }
 
 int FileStatus(const CheckResult& result) {
@@ -226,12 +235,12 @@ int WriteInfo(const std::string& text) { return WriteAll(STDOUT_FILENO, text) ? 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string_view(argv[1]) == "--lsp") return RunLanguageServer(0, 1);
   // A reader that goes away must not kill the run: the write fails instead.
   std::signal(SIGPIPE, SIG_IGN);
   const std::string_view program = ProgramName(argc, argv);
   const Options options = ParseOptions(argc, argv);
   if (!options.error.empty()) return UsageError(program, options.error);
+  if (options.lsp) return RunLanguageServer(STDIN_FILENO, STDOUT_FILENO);
   if (options.help) return WriteInfo(UsageText(program));
   if (options.version) return WriteInfo(VersionText());
   const Format format = ChosenFormat(options);

@@ -57,11 +57,17 @@ std::optional<std::string> SetVersion(Options& o, std::string_view) {
   return std::nullopt;
 }
 
-constexpr std::array<OptionRule, 4> kOptions = {{
+std::optional<std::string> SetLsp(Options& o, std::string_view) {
+  o.lsp = true;
+  return std::nullopt;
+}
+
+constexpr std::array<OptionRule, 5> kOptions = {{
     {"format", true, SetFormat},
     {"stdin-name", true, SetStdinName},
     {"help", false, SetHelp},
     {"version", false, SetVersion},
+    {"lsp", false, SetLsp},
 }};
 
 const OptionRule* FindOption(std::string_view name) {
@@ -106,6 +112,9 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.error = "invalid option -- '" + std::string(arg.substr(1, 1)) + "'";
     }
   }
+  // The server reads its documents from the editor, never from files, and
+  // writes only the protocol: nothing else on the line has a meaning.
+  if (o.error.empty() && o.lsp && argc > 2) o.error = "'--lsp' takes no other argument";
   if (o.error.empty() && o.format == Format::Console && o.files.size() > 1)
     o.error = "'--format=console' checks one file, " + std::to_string(o.files.size()) +
               " were given";
@@ -132,6 +141,8 @@ std::string UsageText(std::string_view program) {
          "                     json (one JSON object per file), or console\n"
          "  --stdin-name=NAME  name standard input NAME in the output\n"
          "                     (default: " "<stdin>" ")\n"
+         "  --lsp              run as a language server for an editor, on standard\n"
+         "                     input and output; takes no other argument\n"
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
          "  --                 end the options; later arguments are files\n"

@@ -17,6 +17,7 @@ struct Options {
   Format format = Format::Auto;
   bool help = false;
   bool version = false;
+  bool lsp = false;  // serve the editor's protocol; no other argument allowed
   std::string stdinName = "<stdin>";  // how standard input is named in output
   // The files in the order given; "-" (and, alone, "") is standard input.
   std::vector<std::string> files;

@@ -50,8 +50,8 @@ std::optional<long long> ByteCount(std::string_view text) {
 
 }  // namespace
 
-FrameReader::FrameReader(ReadFn read, LogFn log, std::size_t maxBody)
-    : read_(std::move(read)), log_(std::move(log)), maxBody_(maxBody) {}
+FrameReader::FrameReader(ReadFn read, LogFn log, std::size_t maxBody, LogFn alert)
+    : read_(std::move(read)), log_(std::move(log)), alert_(std::move(alert)), maxBody_(maxBody) {}
 
 bool FrameReader::Fill() {
   if (ended_) return false;
@@ -92,15 +92,23 @@ std::optional<long long> FrameReader::ReadHeaders() {
   bool any = false;
   std::string line;
   while (ReadLine(line)) {
+    // A Content-Length header after other text on its line is the tail of
+    // a body that a wrong length cut short: the next message starts there.
+    // The last one on the line is taken, as text of the lost body may
+    // hold the same words.
+    auto found = Lower(line).rfind(std::string(kContentLength) + ":");
+    if (resyncing_) {
+      if (found == std::string::npos) continue;
+      resyncing_ = false;
+      line.erase(0, found);
+      found = 0;
+    }
     if (line.empty()) {
       if (any) return length;
       continue;  // stray line ends between messages
     }
     any = true;
     std::string_view header = line;
-    // A Content-Length header after other text on its line is the tail of
-    // a body that a wrong length cut short: the next message starts there.
-    const auto found = Lower(header).find(std::string(kContentLength) + ":");
     if (found != std::string::npos && found > 0) {
       log_("text before a header is skipped");
       header = header.substr(found);
@@ -132,16 +140,6 @@ bool FrameReader::ReadBody(std::size_t length, std::string& body) {
   return true;
 }
 
-bool FrameReader::Skip(std::size_t length) {
-  while (length > 0) {
-    if (pos_ == end_ && !Fill()) return false;
-    const std::size_t take = std::min(length, end_ - pos_);
-    pos_ += take;
-    length -= take;
-  }
-  return true;
-}
-
 std::optional<std::string> FrameReader::Next() {
   for (;;) {
     const auto length = ReadHeaders();
@@ -152,9 +150,14 @@ std::optional<std::string> FrameReader::Next() {
     }
     const auto size = static_cast<unsigned long long>(*length);
     if (size > maxBody_) {
-      log_("a message of " + std::to_string(size) + " bytes is over the limit of " +
-           std::to_string(maxBody_) + " bytes and is skipped");
-      if (!Skip(size)) return std::nullopt;
+      // Such a length may as well be a lie: skipping that many bytes could
+      // swallow every later message, so the next header is looked for.
+      const std::string note = "a message of " + std::to_string(size) +
+                               " bytes is over the limit of " + std::to_string(maxBody_) +
+                               " bytes and is skipped";
+      log_(note);
+      if (alert_) alert_(note);
+      resyncing_ = true;
       continue;
     }
     std::string body;

@@ -22,13 +22,17 @@ inline constexpr std::size_t kMaxMessageBytes = std::size_t{64} << 20;
 
 class FrameReader {
  public:
-  FrameReader(ReadFn read, LogFn log, std::size_t maxBody = kMaxMessageBytes);
+  // `log` takes every note on the input; `alert`, if given, also those that
+  // the client should hear of (a message it sent that is lost).
+  FrameReader(ReadFn read, LogFn log, std::size_t maxBody = kMaxMessageBytes, LogFn alert = {});
 
   // The next message's body, or none when the input has ended. A header
-  // block without a usable Content-Length and a body over the limit are
-  // logged and skipped; a malformed header line is skipped, and a
-  // Content-Length header inside it still found, so that the reader gets
-  // back in step after a sender's mistake.
+  // block without a usable Content-Length is logged and skipped; a
+  // malformed header line is skipped, and a Content-Length header inside it
+  // still found, so that the reader gets back in step after a sender's
+  // mistake. A length over the limit is alerted and not trusted: the reader
+  // drops bytes up to the next Content-Length header, holding no more than
+  // a line's tail of them.
   std::optional<std::string> Next();
 
  private:
@@ -37,12 +41,15 @@ class FrameReader {
   std::optional<long long> ReadHeaders();
   bool ReadLine(std::string& line);
   bool ReadBody(std::size_t length, std::string& body);
-  bool Skip(std::size_t length);
   bool Fill();
 
   ReadFn read_;
   LogFn log_;
+  LogFn alert_;
   std::size_t maxBody_;
+  // After a length over the limit: every line up to the next Content-Length
+  // header is dropped without a note.
+  bool resyncing_ = false;
   std::vector<char> buffer_;  // bytes read; [pos_, end_) not yet consumed
   std::size_t pos_ = 0;
   std::size_t end_ = 0;

@@ -14,7 +14,6 @@
 namespace lsp {
 
 int Serve(const ReadFn& read, const WriteFn& write, const LogFn& log, std::size_t maxBody) {
-  FrameReader reader(read, log, maxBody);
   bool clientGone = false;
   Session session(
       [&](std::string_view body) {
@@ -24,6 +23,11 @@ int Serve(const ReadFn& read, const WriteFn& write, const LogFn& log, std::size_
         }
       },
       log);
+  // A message lost on the way in is shown to the user, who would otherwise
+  // wait for its effect in vain.
+  FrameReader reader(read, log, maxBody, [&](std::string_view note) {
+    session.Notify("window/showMessage", {{"type", kMessageError}, {"message", std::string(note)}});
+  });
   while (!session.Exited() && !clientGone) {
     const auto body = reader.Next();
     if (!body) {

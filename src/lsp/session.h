@@ -31,6 +31,10 @@ enum ErrorCode : int {
   kServerNotInitialized = -32002,
 };
 
+// The type of a window/showMessage or window/logMessage that tells of an
+// error.
+inline constexpr int kMessageError = 1;
+
 // Thrown by a handler: the request is answered with this error (a
 // notification's is logged).
 struct ProtocolError {

@@ -38,10 +38,14 @@ std::size_t LineIndex::Offset(TextPosition position, Encoding encoding) const {
   const auto line = static_cast<std::size_t>(position.line);
   std::size_t at = starts_[line];
   const std::size_t end = ContentEnd(line);
-  if (encoding == Encoding::Utf8)
-    return at + static_cast<std::size_t>(
-                    std::clamp<std::int64_t>(position.character, 0,
-                                             static_cast<std::int64_t>(end - at)));
+  if (encoding == Encoding::Utf8) {
+    at += static_cast<std::size_t>(
+        std::clamp<std::int64_t>(position.character, 0, static_cast<std::int64_t>(end - at)));
+    // A byte inside a character stands for that character's first byte.
+    while (at > starts_[line] && at < end && IsContinuation(static_cast<unsigned char>(text_[at])))
+      --at;
+    return at;
+  }
   std::int64_t units = 0;
   while (at < end) {
     const auto lead = static_cast<unsigned char>(text_[at]);
@@ -58,8 +62,13 @@ TextPosition LineIndex::Position(std::size_t offset, Encoding encoding) const {
   const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
   const auto line = static_cast<std::size_t>(after - starts_.begin() - 1);
   const std::size_t start = starts_[line];
-  if (encoding == Encoding::Utf8)
+  if (encoding == Encoding::Utf8) {
+    // An offset inside a character counts that whole character, as below.
+    const std::size_t end = ContentEnd(line);
+    while (offset > start && offset < end && IsContinuation(static_cast<unsigned char>(text_[offset])))
+      ++offset;
     return {static_cast<std::int64_t>(line), static_cast<std::int64_t>(offset - start)};
+  }
   // Only lead bytes count: the text came as JSON, so it is valid UTF-8, and
   // an offset inside a character counts that whole character.
   std::int64_t units = 0;

@@ -632,4 +632,11 @@ TEST(cli, NamesBeyondMemoryAreReported) {
   cli::ExpectExited(gnu);
   EXPECT_EQ(gnu.output, src + ": error: Zu wenig Arbeitsspeicher\n");
   EXPECT_EQ(gnu.exitStatus, 2);
+  const RunResult json = run("--format=json");
+  cli::ExpectExited(json);
+  EXPECT_NE(json.output.find(R"("outcome":"failure")"), std::string::npos) << json.output;
+  EXPECT_NE(json.output.find(R"("code":"F4","message":"Zu wenig Arbeitsspeicher","name":null,"line":null)"),
+            std::string::npos)
+      << json.output;
+  EXPECT_EQ(json.exitStatus, 2);
 }

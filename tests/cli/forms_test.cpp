@@ -463,9 +463,26 @@ std::string Usage(const std::string& error) {
   return "parser: " + error + " (see 'parser --help')\n";
 }
 
+std::string LspFrame(const std::string& body) {
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 std::vector<OptionCase> OptionCases() {
   const std::string e4 = ":1:17: error: Error 4: Unknown Identifier 'X'\n";
+  const std::string lspTakesNoOther = Usage("'--lsp' takes no other argument");
   return {
+      // The server answers on standard output: here a request that comes
+      // before initialize, then exit without shutdown (status 1).
+      {"LspAlone", {"--lsp"},
+       LspFrame(R"({"jsonrpc":"2.0","id":1,"method":"shutdown"})") +
+           LspFrame(R"({"jsonrpc":"2.0","method":"exit"})"),
+       LspFrame(R"({"error":{"code":-32002,"message":"initialize comes first"},"id":1,"jsonrpc":"2.0"})"),
+       "", 1},
+      {"LspWithAFile", {"--lsp", "@/clean.mod"}, {}, "", lspTakesNoOther, 2},
+      {"LspAfterAnOption", {"--format=gnu", "--lsp"}, {}, "", lspTakesNoOther, 2},
+      {"LspWithStandardInput", {"--lsp", "-"}, {}, "", lspTakesNoOther, 2},
+      {"LspTwice", {"--lsp", "--lsp"}, {}, "", lspTakesNoOther, 2},
+      {"LspWithValue", {"--lsp=stdio"}, {}, "", Usage("option '--lsp' doesn't allow an argument"), 2},
       {"FormatValueAsNextArgument", {"--format", "gnu", "@/faulty.mod"}, {},
        "@/faulty.mod" + e4, "", 1},
       {"OptionAfterFile", {"@/faulty.mod", "--format=gnu"}, {}, "@/faulty.mod" + e4, "", 1},
@@ -547,7 +564,7 @@ TEST(cli, HelpAndVersion) {
   EXPECT_EQ(usage.status, 0);
   EXPECT_EQ(usage.err, "");
   EXPECT_EQ(usage.out.rfind("Usage: parser [OPTION]... [FILE]...\n", 0), 0u) << usage.out;
-  for (const char* option : {"--format=FORMAT", "--stdin-name=NAME", "--help", "--version", "--"})
+  for (const char* option : {"--format=FORMAT", "--stdin-name=NAME", "--lsp", "--help", "--version", "--"})
     EXPECT_NE(usage.out.find(option), std::string::npos) << option;
   const Ran version = RunParser(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
@@ -557,3 +574,18 @@ TEST(cli, HelpAndVersion) {
 }
 
 }  // namespace
+
+// Hints come for a file given by path (read again, whole, after the check
+// found something) and for standard input (read whole at once).
+TEST(cli, HintsForPathsAndStandardInput) {
+  cli::TempDir dir;
+  const std::string faulty = "MODULE m;\nVAR a;\nBEGIN\n  a = 1\nEND m;\n";
+  ASSERT_TRUE(cli::WriteFile(dir / "f.mod", faulty));
+  const Ran byPath = RunParser(dir, {"--format=gnu", dir / "f.mod"});
+  const Ran byStdin = RunParser(dir, {"--format=gnu", "--stdin-name=" + dir / "f.mod", "-"}, faulty);
+  EXPECT_EQ(byStdin.out, byPath.out);
+  EXPECT_EQ(byPath.status, 1);
+  const std::string place = dir / "f.mod" + ":4:5: ";
+  EXPECT_TRUE(byPath.out.starts_with(place + "error: Error 1: ")) << byPath.out;
+  EXPECT_NE(byPath.out.find('\n' + place + "note: "), std::string::npos) << byPath.out;
+}

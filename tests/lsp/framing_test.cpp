@@ -14,6 +14,7 @@ namespace {
 struct Read {
   std::vector<std::string> bodies;
   std::vector<std::string> logged;
+  std::vector<std::string> alerted;  // what the client is told
 };
 
 // Reads all of `input`, handed over `chunk` bytes at a time.
@@ -27,7 +28,8 @@ Read ReadAll(const std::string& input, std::size_t chunk, std::size_t maxBody = 
         at += n;
         return static_cast<std::ptrdiff_t>(n);
       },
-      [&](std::string_view text) { result.logged.emplace_back(text); }, maxBody);
+      [&](std::string_view text) { result.logged.emplace_back(text); }, maxBody,
+      [&](std::string_view text) { result.alerted.emplace_back(text); });
   while (auto body = reader.Next()) result.bodies.push_back(*body);
   return result;
 }
@@ -53,6 +55,12 @@ TEST(LspFraming, FindsEachBody) {
       {"a length that is no number", "Content-Length: 1e3\r\n\r\n" + Framed("ok"), {"ok"}, true},
       {"a negative length", "Content-Length: -4\r\n\r\n" + Framed("ok"), {"ok"}, true},
       {"over the limit: skipped unread", Framed(std::string(1001, '{')) + Framed("ok"), {"ok"}, true},
+      {"over the limit, with blank lines in the body",
+       Framed("[\n\n" + std::string(1000, ' ') + "\r\n\r\n]") + Framed("ok"), {"ok"}, true},
+      {"a huge length: back in step at the next header",
+       "Content-Length: 99999999999\r\n\r\n{\"id\":1}" + Framed("a") + Framed("b"), {"a", "b"}, true},
+      {"a huge length, then other headers first",
+       "Content-Length: 5000\r\n\r\n{}\r\nContent-Type: x\r\nContent-Length: 1\r\n\r\na", {"a"}, true},
       {"a length past any number", "Content-Length: 99999999999999999999999\r\n\r\n{}", {}, true},
       {"a length that is too short: back in step at the next header",
        "Content-Length: 4\r\n\r\n{\"a\":1}" + Framed("ok"), {"{\"a\"", "ok"}, true},
@@ -72,10 +80,16 @@ TEST(LspFraming, FindsEachBody) {
   }
 }
 
+// Both the log and the client hear of it, once, however long the lost body
+// is, and the log has no line for each of the body's lines.
 TEST(LspFraming, SaysSoWhenAMessageIsOverTheLimit) {
-  const Read read = ReadAll(Framed(std::string(2000, ' ')), 4096);
-  ASSERT_EQ(read.logged.size(), 1u);
-  EXPECT_EQ(read.logged[0], "a message of 2000 bytes is over the limit of 1000 bytes and is skipped");
+  const std::string note = "a message of 2000 bytes is over the limit of 1000 bytes and is skipped";
+  std::string body(2000, ' ');
+  for (std::size_t i = 100; i < body.size(); i += 100) body[i] = '\n';
+  const Read read = ReadAll(Framed(body) + Framed("ok"), 4096);
+  EXPECT_EQ(read.bodies, std::vector<std::string>{"ok"});
+  EXPECT_EQ(read.logged, std::vector<std::string>{note});
+  EXPECT_EQ(read.alerted, std::vector<std::string>{note});
 }
 
 TEST(LspFraming, FramesABody) {

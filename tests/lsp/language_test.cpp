@@ -122,9 +122,21 @@ TEST(LspNames, FindsTheDeclarationByTheScopingRules) {
 }
 
 TEST(LspNames, AnUnknownNameHasNoDeclaration) {
-  Client client = Opened("MODULE m;\nBEGIN\n  WRITE nope\nEND m;");
-  EXPECT_TRUE(client.Request("textDocument/definition", At(kUri, 2, 8))["result"].is_null());
-  EXPECT_TRUE(client.Request("textDocument/hover", At(kUri, 2, 8))["result"].is_null());
+  struct {
+    const char* name;
+    const char* text;
+    int line, character;
+  } const kCases[] = {
+      {"an unknown name", "MODULE m;\nBEGIN\n  WRITE nope\nEND m;", 2, 8},
+      {"a procedure's wrong closing name", "MODULE m;\nPROCEDURE p; BEGIN END q;\nBEGIN END m;", 1, 23},
+      {"the module's wrong closing name", "MODULE m;\nBEGIN END n;", 1, 10},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Client client = Opened(c.text);
+    EXPECT_TRUE(client.Request("textDocument/definition", At(kUri, c.line, c.character))["result"].is_null());
+    EXPECT_TRUE(client.Request("textDocument/hover", At(kUri, c.line, c.character))["result"].is_null());
+  }
 }
 
 TEST(LspNames, HoverRangeIsTheNameUnderTheCursor) {

@@ -14,6 +14,7 @@ struct Case {
   const char* body;   // the raw message
   int expected;       // kNoReply, kResult or the error code
   Json id = nullptr;  // the id of the reply
+  const char* logged = nullptr;  // the one log line it must cause, if any
 };
 
 const Case kCases[] = {
@@ -24,7 +25,8 @@ const Case kCases[] = {
     {"unknown request", true, R"({"jsonrpc":"2.0","id":"a","method":"workspace/nothing"})", -32601, "a"},
     {"notification's method as a request", true, R"({"jsonrpc":"2.0","id":3,"method":"initialized"})",
      -32601, 3},
-    {"unknown notification", true, R"({"jsonrpc":"2.0","method":"workspace/nothing"})", kNoReply},
+    {"unknown notification", true, R"({"jsonrpc":"2.0","method":"workspace/nothing"})", kNoReply,
+     nullptr, "the notification workspace/nothing is ignored"},
     {"cancel", true, R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":1}})", kNoReply},
     {"invalid JSON", true, R"({"jsonrpc":"2.0","id":1,"method")", -32700},
     {"empty body", true, "", -32700},
@@ -47,10 +49,10 @@ const Case kCases[] = {
      -32602, 6},
     {"wrong types in a notification", true,
      R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"u","version":"1","text":5}}})",
-     kNoReply},
+     kNoReply, nullptr, "textDocument/didOpen: the member text is no string"},
     {"change to a document never opened", true,
      R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///x","version":2},"contentChanges":[{"text":""}]}})",
-     kNoReply},
+     kNoReply, nullptr, "textDocument/didChange: the document is not open: file:///x"},
     {"shutdown", true, R"({"jsonrpc":"2.0","id":9,"method":"shutdown"})", kResult, 9},
 };
 
@@ -60,6 +62,9 @@ TEST(LspProtocol, AnswersEachMessageAsTheProtocolSays) {
     Client client;
     if (c.initialized) client.Initialize();
     const auto replies = client.SendRaw(c.body);
+    if (c.logged) {
+      EXPECT_EQ(client.logged(), std::vector<std::string>{c.logged});
+    }
     if (c.expected == kNoReply) {
       EXPECT_TRUE(replies.empty()) << replies.front().dump();
       continue;

@@ -84,6 +84,13 @@ std::vector<Json> Frames(const std::string& output) {
   return frames;
 }
 
+// `frame` shows the user an error whose text starts with `start`.
+void ExpectShownError(const Json& frame, const std::string& start) {
+  EXPECT_EQ(frame["method"], "window/showMessage") << frame.dump();
+  EXPECT_EQ(frame["params"]["type"], 1);
+  EXPECT_EQ(frame["params"]["message"].get<std::string>().rfind(start, 0), 0u) << frame.dump();
+}
+
 TEST(LspServer, EndsWithTheStatusThatTheSessionEarned) {
   struct Case {
     const char* name;
@@ -116,13 +123,15 @@ TEST(LspServer, SurvivesAClientThatStopsReading) {
 }
 
 // A 100 MB document is over the limit of a message: it is skipped, the log
-// says so, and the session goes on.
+// and the user are told so with its size, and the session goes on.
 TEST(LspServer, SkipsADocumentOfAHundredMegabytes) {
   const std::string text = "MODULE big;\nBEGIN\n" + std::string(100u << 20, ' ') + "END big;\n";
+  const std::string open = Notification(
+      "textDocument/didOpen",
+      {{"textDocument", {{"uri", "file:///big.mod"}, {"languageId", "parser"}, {"version", 1}, {"text", text}}}});
+  const std::size_t openBytes = open.size() - open.find("\r\n\r\n") - 4;
   const std::string input =
-      kInitialize +
-      Notification("textDocument/didOpen",
-                   {{"textDocument", {{"uri", "file:///big.mod"}, {"languageId", "parser"}, {"version", 1}, {"text", text}}}}) +
+      kInitialize + open +
       Notification("textDocument/didChange",
                    {{"textDocument", {{"uri", "file:///big.mod"}, {"version", 2}}}, {"contentChanges", {{{"text", "x"}}}}}) +
       Request(2, "textDocument/documentSymbol", {{"textDocument", {{"uri", "file:///big.mod"}}}}) +
@@ -130,9 +139,31 @@ TEST(LspServer, SkipsADocumentOfAHundredMegabytes) {
   const Session run = Serve(input);
   EXPECT_EQ(run.status, 0);
   const auto frames = Frames(run.output);
-  ASSERT_EQ(frames.size(), 3u);
-  EXPECT_EQ(frames[1]["error"]["code"], -32602);
-  EXPECT_NE(run.log.find("is over the limit of 67108864 bytes and is skipped"), std::string::npos) << run.log;
+  ASSERT_EQ(frames.size(), 4u);
+  const std::string note = "a message of " + std::to_string(openBytes) +
+                           " bytes is over the limit of 67108864 bytes and is skipped";
+  ExpectShownError(frames[1], note);
+  EXPECT_EQ(frames[2]["error"]["code"], -32602);
+  EXPECT_NE(run.log.find(note), std::string::npos) << run.log;
+}
+
+// A length far over the limit that no body follows: the server gets back in
+// step at the next header and answers the later requests, not waiting for
+// bytes that never come.
+TEST(LspServer, GetsBackInStepAfterAHugeLength) {
+  const std::string input = kInitialize + "Content-Length: 99999999999\r\n\r\n" +
+                            Request(2, "nothing/such") + Request(3, "shutdown") + Notification("exit");
+  const Session run = Serve(input);
+  EXPECT_EQ(run.status, 0);
+  const auto frames = Frames(run.output);
+  ASSERT_EQ(frames.size(), 4u) << run.output;
+  ExpectShownError(frames[1], "a message of 99999999999 bytes is over the limit of 67108864 bytes");
+  EXPECT_EQ(frames[2]["id"], 2);
+  EXPECT_EQ(frames[2]["error"]["code"], -32601);
+  EXPECT_EQ(frames[3]["id"], 3);
+  EXPECT_TRUE(frames[3]["result"].is_null());
+  EXPECT_NE(run.log.find("parser --lsp: a message of 99999999999 bytes is over the limit"), std::string::npos)
+      << run.log;
 }
 
 TEST(LspServer, WritesOnlyFramesAndLogsToStandardError) {

@@ -86,12 +86,36 @@ TEST(LspDiagnostics, CountsColumnsInTheAgreedEncoding) {
   }
 }
 
+// The message and the range hold the whole character, never half of it,
+// whichever way its columns are counted.
 TEST(LspDiagnostics, ShowsTheWholeCharacterThatTheScannerRejects) {
-  Client client = Initialized();
-  const Json diagnostics = client.Open(kUri, "MODULE m; BEGIN \u00e9 END m;")["diagnostics"];
-  ASSERT_EQ(diagnostics.size(), 1u);
-  EXPECT_EQ(diagnostics[0]["message"], "Error 0: Scanner: Unexpected Char Found in Stream: \u00e9");
-  EXPECT_EQ(diagnostics[0]["range"], Range(0, 16, 0, 17));
+  struct {
+    const char* encoding;
+    const char* character;
+    int end;  // the range's end column; it starts at 16
+  } const kCases[] = {
+      {"utf-16", "\u00e9", 17}, {"utf-8", "\u00e9", 18},
+      {"utf-16", "\U0001F600", 18}, {"utf-8", "\U0001F600", 20},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.encoding) + " " + c.character);
+    Client client = Initialized(c.encoding);
+    const Json diagnostics =
+        client.Open(kUri, std::string("MODULE m; BEGIN ") + c.character + " END m;")["diagnostics"];
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_EQ(diagnostics[0]["message"],
+              std::string("Error 0: Scanner: Unexpected Char Found in Stream: ") + c.character);
+    EXPECT_EQ(diagnostics[0]["range"], Range(0, 16, 0, c.end));
+  }
+}
+
+// An edit whose range ends inside a character (in UTF-8 bytes) takes the
+// whole character, rather than leaving half of it in the text.
+TEST(LspSync, AnEditInsideACharacterTakesItWhole) {
+  Client client = Initialized("utf-8");
+  client.Open(kUri, "MODULE m; BEGIN \u00e9 END m;");
+  client.Change(kUri, 2, {{{"range", Range(0, 17, 0, 18)}, {"text", "x"}}});
+  EXPECT_EQ(client.session().documents.at(kUri).text, "MODULE m; BEGIN x END m;");
 }
 
 // A failure without a token (the source could not be read, memory ran out)

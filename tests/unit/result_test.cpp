@@ -127,6 +127,18 @@ TEST(Result, NamesResolveToTheirDeclarations) {
   EXPECT_EQ(r.names.uses[4].span, At(7, 7, 8));
 }
 
+// A closing name that is not the procedure's is a use of nothing, as the
+// module's is; the error stands at it all the same.
+TEST(Result, AWrongClosingNameResolvesToNothing) {
+  const CheckResult r =
+      CheckText("MODULE m;\nPROCEDURE p; BEGIN END q;\nBEGIN END m;", {.recordNames = true});
+  ASSERT_NE(r.Error(), nullptr);
+  EXPECT_EQ(r.Error()->code, "E3");
+  ASSERT_EQ(r.names.uses.size(), 1u);
+  EXPECT_EQ(r.names.uses[0].span, At(2, 24, 25));
+  EXPECT_EQ(r.names.uses[0].declaration, -1);
+}
+
 TEST(Result, NamesGoAsFarAsTheCheckGot) {
   const CheckResult r =
       CheckText("MODULE m;\nPROCEDURE p;\nBEGIN y\n", {.recordNames = true});

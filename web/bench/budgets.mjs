@@ -30,7 +30,7 @@ const ms = (x) => `${x.toFixed(2)} ms`;
 // ---- Size ------------------------------------------------------------------
 
 let total = 0;
-console.log(`page: ${path.resolve(args.page)}`);
+console.log(`page: ${args.page}`);
 for (const file of readdirSync(args.page).sort()) {
   const bytes = readFileSync(path.join(args.page, file));
   const gz = gzipSync(bytes, { level: 9 }).length;

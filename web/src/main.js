@@ -174,8 +174,12 @@ function fillExamples() {
     option.textContent = name;
     examplePicker.append(option);
   }
+  // The list shows its first entry, "Load an example…", again once an
+  // example is loaded: picking the entry already shown fires no change, so
+  // this keeps every example one pick away, the one just loaded too.
   examplePicker.addEventListener("change", () => {
     const chosen = examples.find((e) => e.name === examplePicker.value);
+    examplePicker.value = "";
     if (chosen) setText(chosen.text);
   });
 }
@@ -203,7 +207,6 @@ async function start() {
   document.getElementById("nesting-limit").textContent = String(checker.nesting);
   fillExamples();
   const first = examples.find((e) => e.name === "clean") ?? examples[0];
-  examplePicker.value = first.name;
   view = makeEditor(first.text);
   runCheck();
   pageState.readyMs = performance.now();

@@ -3,14 +3,15 @@
 // own files; each example shows its expected output in the status line;
 // typing a fault underlines the token at fault and mending it clears the
 // mark; nesting past the limit gives the report and the page checks on; and
-// the page works opened from its folder as well.
+// the page works opened from its folder as well; it links the licences of
+// what it bundles.
 //   node web/test/browser-test.mjs --page <dir> --module <parser_web.js>
 //        --examples <dir> --screenshot <file.png>
 import assert from "node:assert/strict";
-import { readdirSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import test from "node:test";
-import { pathToFileURL } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import {
   argumentsOf, deepestAccepted, loadNodeChecker, maskAddress, readExamples, reportAddress,
   STACK_OVERFLOW,
@@ -19,6 +20,7 @@ import { launchChromium } from "./chromium.mjs";
 import { serve } from "./serve.mjs";
 import { NESTINGS } from "./sources.mjs";
 
+const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const args = argumentsOf(["page", "module", "examples", "screenshot"]);
 const examples = readExamples(args.examples);
 const server = await serve(args.page);
@@ -47,6 +49,18 @@ async function nextCheck(page, before) {
   await page.waitForFunction((n) => Number(document.getElementById("status").dataset.checks) > n, before);
 }
 
+// Picks example `name` from the list as a user can: the list shows its
+// first entry, not an example, so that picking any example changes it.
+async function pickExample(page, name) {
+  assert.equal(await page.$eval("#example", (e) => e.selectedOptions[0].textContent), "Load an example…");
+  const before = await checks(page);
+  await page.selectOption("#example", name);
+  await nextCheck(page, before);
+  // (The editor keeps line ends as line feeds.)
+  assert.equal(await page.evaluate(() => window.parserPage.text()),
+               examples.find((e) => e.name === name).text.replace(/\r\n?/g, "\n"), `${name}: loaded`);
+}
+
 // The marks of findings in the editor: { severity, text, line } for each
 // underline (hints' marks left out).
 function marks(page) {
@@ -63,24 +77,55 @@ test.after(async () => {
 });
 
 test("the page loads without errors and asks only for its own files", async () => {
+  const served = server.requests.length;
   const { page, errors, requests } = await openPage();
+  await page.waitForLoadState("load");
   assert.deepEqual(errors, []);
   for (const url of requests) {
     const { origin, pathname } = new URL(url);
     assert.ok(origin === server.origin && ownFiles.has(pathname), `a request beyond the page's files: ${url}`);
   }
-  // The help text states the build's nesting limit.
+  // What the server received, the browser's own requests included: the
+  // page and the two files it loads.
+  assert.deepEqual(new Set(server.requests.slice(served)), new Set(["/", "/style.css", "/app.js"]));
+  // A browser with a window asks for /favicon.ico unless the page names its
+  // icon; headless Chromium asks for none either way, so the icon is checked
+  // here: an empty one inside the page.
+  assert.equal(await page.$eval('link[rel="icon"]', (e) => e.getAttribute("href")), "data:,");
+  // The help text states the build's nesting limit and what it counts.
   const limit = await page.evaluate(() => window.parserPage.state.nesting);
-  assert.match(await page.textContent("header"), new RegExp(`nest\\s+${limit}\\s+levels deep`));
+  const help = (await page.textContent("header")).replace(/\s+/g, " ");
+  assert.ok(help.includes(`nests ${limit} levels deep here, counting each procedure, each statement `
+                          + "and each expression, every parenthesis opening one"), help);
+  await page.close();
+});
+
+test("the page links the licences of what it bundles, each package's own text", async () => {
+  const { page } = await openPage();
+  const href = await page.getAttribute('footer a[href="licenses.txt"]', "href");
+  const response = await page.goto(new URL(href, `${server.origin}/`).href);
+  assert.equal(response.status(), 200);
+  const sections = (await response.text()).split(/^==== (\S+) \S+ \(\S+\) ====\n\n/m).slice(1);
+  const licences = new Map();
+  for (let i = 0; i < sections.length; i += 2) licences.set(sections[i], sections[i + 1].trim());
+  // The packages the page imports are there, and every package listed is
+  // one the page depends on, with the text of its own LICENSE file.
+  const lock = JSON.parse(readFileSync(path.join(webDir, "package-lock.json"), "utf8"));
+  for (const name of Object.keys(lock.packages[""].dependencies)) assert.ok(licences.has(name), name);
+  for (const [name, text] of licences) {
+    assert.equal(lock.packages[`node_modules/${name}`]?.dev, undefined, `${name}: a package of the page`);
+    assert.equal(text, readFileSync(path.join(webDir, "node_modules", name, "LICENSE"), "utf8").trim(), name);
+  }
   await page.close();
 });
 
 test("each example shows its expected output in the status line, with its marks and hints", async () => {
   const { page, errors } = await openPage();
-  for (const { name, expected } of examples) {
-    const before = await checks(page);
-    await page.selectOption("#example", name);
-    await nextCheck(page, before);
+  // Twice over, so that each example is picked again after it was loaded,
+  // the text edited in between.
+  for (const { name, expected } of [...examples, ...examples]) {
+    await page.evaluate(() => window.parserPage.setText("edited"));
+    await pickExample(page, name);
     const shown = await status(page);
     const want = expected.replaceAll("\r", "");
     assert.equal(maskAddress(shown), maskAddress(want), name);
@@ -166,8 +211,8 @@ test("every construct nests to the limit in Chromium; 100 times deeper is the re
   const deep = NESTINGS.paren(100 * limit);
   await page.evaluate((t) => window.parserPage.setText(t), deep);
   assert.equal(await status(page), STACK_OVERFLOW.replace("\r", ""));
-  await page.selectOption("#example", "clean");
-  await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Done"));
+  await pickExample(page, "clean");
+  assert.match(await status(page), /^Done/);
   assert.deepEqual(errors, []);
   await page.close();
 });

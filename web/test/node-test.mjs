@@ -86,9 +86,11 @@ test("each construct nests to the limit, and one level more is a stack overflow"
   assert.ok(limit >= 1000, `the limit ${limit} is too low to be of use`);
   for (const [kind, source] of Object.entries(NESTINGS)) {
     const deepest = deepestAccepted(checker.check, source, limit + 10);
-    // Each construct's own level plus at most the few around it (the
-    // statement and expression that hold the innermost part).
-    assert.ok(deepest >= limit - 3 && deepest <= limit, `${kind}: nests ${deepest} deep, limit ${limit}`);
+    // Every procedure, statement and expression counts one level, every
+    // parenthesis opening an expression: each source's levels of its
+    // construct, then the innermost statement (`x := 1` or `x := (…)`) and
+    // its expression.
+    assert.equal(deepest + 2, limit, `${kind}: nests ${deepest} deep, limit ${limit}`);
     // Many times over, so that the engine's optimised code, whose frames
     // may be larger, runs it too.
     const text = source(deepest);

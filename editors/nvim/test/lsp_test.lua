@@ -1,8 +1,10 @@
 -- The language server in a real editor: Neovim, headless, with the files of
 -- editors/nvim on its runtimepath. Opens a faulty example, waits for its
 -- diagnostic and checks it; mends the fault by an edit and sees the
--- diagnostic go; jumps from a name to its declaration; asks for the
--- outline and a hover; checks the filetype detection and highlighting.
+-- diagnostic go; jumps from a name to its declaration; shows a hover and
+-- the outline through the commands a user calls (vim.lsp.buf.hover and
+-- document_symbol), the outline's nesting also by a request; checks the
+-- filetype detection and highlighting.
 --
 -- nvim --headless --clean --cmd 'set rtp^=editors/nvim' -c 'luafile editors/nvim/test/lsp_test.lua'
 -- with PARSER (the built program) and SOURCE_DIR (the project) set.
@@ -66,9 +68,21 @@ local function test_definition_and_hover()
     local row, col = unpack(vim.api.nvim_win_get_cursor(0))
     return row == 3 and col == 10
   end)
+  -- The hover as a user asks for it: a floating window with the text.
   vim.api.nvim_win_set_cursor(0, { 9, 9 })
-  local hover = request('textDocument/hover', vim.lsp.util.make_position_params())
-  check(hover and hover.contents.value == 'variable mean', 'hover: %s', vim.inspect(hover))
+  local source_win = vim.api.nvim_get_current_win()
+  vim.lsp.buf.hover()
+  local float = nil
+  wait_for('the hover window', function()
+    for _, win in ipairs(vim.api.nvim_list_wins()) do
+      if vim.api.nvim_win_get_config(win).relative ~= '' then float = win end
+    end
+    return float ~= nil
+  end)
+  local lines = vim.api.nvim_buf_get_lines(vim.api.nvim_win_get_buf(float), 0, -1, false)
+  check(vim.tbl_contains(lines, 'variable mean'), 'the hover window: %s', vim.inspect(lines))
+  vim.api.nvim_win_close(float, true)
+  vim.api.nvim_set_current_win(source_win)
 end
 
 local function test_outline()
@@ -80,9 +94,38 @@ local function test_outline()
     table.insert(names, child.name .. ':' .. child.kind)
   end
   check(table.concat(names, ' ') == 'a:13 b:13 mean:13', 'its children: %s', table.concat(names, ' '))
-  -- The editor can list them as it does for any server.
-  local items = vim.lsp.util.symbols_to_items(symbols, 0)
-  check(#items == 4 and items[1].lnum == 1, 'as items: %s', vim.inspect(items))
+  -- The outline as a user asks for it: a quickfix list, one item a symbol.
+  local source_win = vim.api.nvim_get_current_win()
+  vim.fn.setqflist({}, 'r')
+  vim.lsp.buf.document_symbol()
+  wait_for('the outline in the quickfix list', function() return #vim.fn.getqflist() > 0 end)
+  local items = {}
+  for _, item in ipairs(vim.fn.getqflist()) do
+    table.insert(items, item.lnum .. ' ' .. item.text)
+  end
+  check(table.concat(items, ', ') == '1 [Module] Average, 3 [Variable] a, 3 [Variable] b, 3 [Variable] mean',
+        'the outline: %s', table.concat(items, ', '))
+  vim.cmd('cclose')
+  vim.api.nvim_set_current_win(source_win)
+end
+
+-- Where vim.lsp.start exists (Neovim 0.8 and later) the setup uses it, and
+-- the calls that 0.8 deprecates are left alone; 0.7 here has none, so a
+-- stand-in records the call.
+local function test_start_where_it_exists()
+  local saved_start, saved_start_client = vim.lsp.start, vim.lsp.start_client
+  local called = nil
+  vim.lsp.start = function(config, opts)
+    called = { config = config, opts = opts }
+    return 42
+  end
+  vim.lsp.start_client = function() error('start_client called although vim.lsp.start exists') end
+  local ok, result = pcall(require('parser_mod').attach, 7)
+  vim.lsp.start, vim.lsp.start_client = saved_start, saved_start_client
+  check(ok, 'attach with vim.lsp.start: %s', tostring(result))
+  check(result == 42 and called ~= nil, 'vim.lsp.start was not called')
+  check(called.config.name == 'parser' and called.config.cmd[1] == parser and called.config.cmd[2] == '--lsp'
+        and called.opts.bufnr == 7, 'vim.lsp.start called with %s', vim.inspect(called))
 end
 
 local function syntax_at(row, col)
@@ -121,6 +164,7 @@ local ok, err = pcall(function()
   test_diagnostics_come_and_go()
   test_definition_and_hover()
   test_outline()
+  test_start_where_it_exists()
   test_detection_and_highlighting()
 end)
 if ok then
