@@ -135,12 +135,12 @@ CheckResult OutOfMemoryResult() {
 }
 
 // Checks one file with hints. Hints need the text in memory, but only a
-// check that found something has anything to hint at: a file given by path
-// is streamed as the console form streams it, so that a clean file costs no
+// check that found something has anything to hint at: a regular file is
+// streamed as the console form streams it, so that a clean file costs no
 // more than there, and read whole for a second check with hints only after
-// a finding. Standard input cannot be read twice, so a file or pipe there is
-// read whole first. Whatever is not read whole goes through the streaming
-// check, which also words every failure to open or read it.
+// a finding. What cannot be read twice (standard input, a pipe given by
+// path) is read whole at once. Whatever is not read whole goes through the
+// streaming check, which also words every failure to open or read it.
 CheckResult CheckWhole(const std::string& file, std::string& buffer) {
   CheckOptions options;
   options.hints = true;
@@ -150,21 +150,26 @@ CheckResult CheckWhole(const std::string& file, std::string& buffer) {
   if (standardInput) {
     if (!StandardInputClosed && isatty(STDIN_FILENO) == 0)
       read = ReadWhole(STDIN_FILENO, buffer, whole);
-  } else {
-    CheckResult streamed = CheckFile(file);
-    if (streamed.findings.empty()) return streamed;
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return streamed;
-    read = ReadWhole(fd, buffer, whole);
+  } else if (const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      CheckResult streamed = CheckFile(file);
+      if (!streamed.findings.empty()) read = ReadWhole(fd, buffer, whole);
+      if (read != Read::Whole) {
+        close(fd);
+        return streamed;
+      }
+    } else {
+      read = ReadWhole(fd, buffer, whole);
+    }
     close(fd);
-    if (read != Read::Whole) return streamed;
   }
   switch (read) {
     case Read::Whole: return CheckText(whole.text(), options);
     case Read::OutOfMemory: return OutOfMemoryResult();
     case Read::Stream: break;
   }
-  return CheckFile("", options);
+  return CheckFile(standardInput ? "" : file, options);
 }
 
 int FileStatus(const CheckResult& result) {

@@ -589,3 +589,19 @@ TEST(cli, HintsForPathsAndStandardInput) {
   EXPECT_TRUE(byPath.out.starts_with(place + "error: Error 1: ")) << byPath.out;
   EXPECT_NE(byPath.out.find('\n' + place + "note: "), std::string::npos) << byPath.out;
 }
+
+// A pipe given by path cannot be read twice: it is read whole at once, and
+// gets the diagnostic (and hints) that the console form would give it.
+TEST(cli, PipeGivenByPath) {
+  cli::TempDir dir;
+  const std::string fifo = dir / "p.mod";
+  Launch launch;
+  launch.argv = {"/bin/sh", "-c",
+                 "mkfifo \"$1\" && { printf 'MODULE m;\\nBEGIN\\n  x := 1\\nEND m;\\n' >\"$1\" & } "
+                 "&& exec \"$0\" --format=gnu \"$1\"",
+                 PARSER_EXE, fifo};
+  const RunResult r = cli::Run(launch);
+  cli::ExpectExited(r);
+  EXPECT_EQ(r.output, fifo + ":3:3: error: Error 4: Unknown Identifier 'X'\n");
+  EXPECT_EQ(r.exitStatus, 1);
+}
