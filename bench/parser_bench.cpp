@@ -329,9 +329,10 @@ void Startup(const Options& o) {
               kRuns, p * 1e6, t * 1e6, p / t, Verdict(p / t <= 1.2));
 }
 
-// The console form against the JSON form on one typical file small enough
-// for the JSON form to read it whole and ask for hints (it streams larger
-// ones, as the console form does): neither may cost more on a clean source.
+// The console form against the JSON form on one typical file given by path.
+// The JSON form streams it as the console form does and reads it whole for
+// a second check with hints only after a finding, so on a clean source
+// neither may cost more.
 void ConsoleAndJson(const Options& o) {
   const std::uint64_t mb = std::min<std::uint64_t>(o.mb, 32);
   const std::string path = Generate(Profile::Typical, "forms", mb << 20, o);

@@ -227,18 +227,72 @@ void TakeStep(Outline& outline, std::string_view word) {
   }
 }
 
-// The constructs open at `offset`, from the tokens before it.
-Outline OutlineAt(std::string_view s, std::size_t offset) {
-  Outline outline;
-  constexpr std::size_t kLongestKeyword = 9;  // PROCEDURE
-  for (auto t = NextToken(s, 0); t && t->begin < offset; t = NextToken(s, t->end)) {
-    const std::string_view text = s.substr(t->begin, t->end - t->begin);
-    const bool mayBeKeyword = IsLetter(static_cast<unsigned char>(text[0])) &&
-                              text.size() <= kLongestKeyword;
-    TakeStep(outline, mayBeKeyword ? UpperCase(text) : std::string());
+// A procedure or the module, while its text is open.
+struct Unit {
+  int id = 0;                 // in the order the units open; 0 is the module
+  std::optional<Token> name;  // the name its heading gives it
+};
+
+// The tokens of the text one by one, with what is open after each: the
+// constructs, and the module and procedures whose declarations are visible
+// there (outermost first).
+class Walk {
+ public:
+  explicit Walk(std::string_view s) : bytes_(s) {}
+
+  void Take(Token t) {
+    const std::string word = KeywordText(t);
+    if (nameNext_ && IsNameStart(static_cast<unsigned char>(bytes_[t.begin])))
+      units.back().name = t;
+    nameNext_ = false;
+    const Open closing = outline.Innermost();
+    if (word == "END" && (closing == Open::ProcedureBody || closing == Open::ModuleBody)) {
+      if (!units.empty()) units.pop_back();
+      if (closing == Open::ModuleBody) moduleEnded = true;
+    }
+    if (word == "MODULE" || word == "PROCEDURE") {
+      units.push_back({opened_++, std::nullopt});
+      nameNext_ = true;
+    }
+    TakeStep(outline, word);
   }
-  return outline;
+
+  // The unit that a name just taken declares its name in, `before` being
+  // the token before it: a procedure's own name belongs to the unit around
+  // the procedure.
+  const Unit* DeclaringUnit(const std::optional<Token>& before) const {
+    const bool ownName = before && KeywordText(*before) == "PROCEDURE";
+    const std::size_t depth = units.size() - (ownName ? 1 : 0);
+    return depth == 0 ? nullptr : &units[depth - 1];
+  }
+
+  Outline outline;
+  std::vector<Unit> units;
+  bool moduleEnded = false;  // the END of the module's body has been taken
+
+ private:
+  // The token in upper case if it may be a keyword, else empty.
+  std::string KeywordText(Token t) const {
+    constexpr std::size_t kLongestKeyword = 9;  // PROCEDURE
+    const std::string_view text = bytes_.substr(t.begin, t.end - t.begin);
+    const bool mayBeKeyword =
+        IsLetter(static_cast<unsigned char>(text[0])) && text.size() <= kLongestKeyword;
+    return mayBeKeyword ? UpperCase(text) : std::string();
+  }
+
+  std::string_view bytes_;
+  int opened_ = 0;
+  bool nameNext_ = false;
+};
+
+// What is open at `offset`, from the tokens before it.
+Walk WalkTo(std::string_view s, std::size_t offset) {
+  Walk walk(s);
+  for (auto t = NextToken(s, 0); t && t->begin < offset; t = NextToken(s, t->end)) walk.Take(*t);
+  return walk;
 }
+
+Outline OutlineAt(std::string_view s, std::size_t offset) { return WalkTo(s, offset).outline; }
 
 // ---- Names one edit apart ---------------------------------------------------
 
@@ -414,6 +468,13 @@ struct Scene {
 
 using Hints = std::vector<Hint>;
 
+// Whether ":=" or "=" follows the token at fault: a name there is assigned
+// to (or meant to be), so it is no keyword and no call.
+bool AssignedTo(const Scene& s) {
+  const auto after = NextToken(s.text.bytes, s.token.end);
+  return after && (Is(s.text.bytes, *after, ":=") || Is(s.text.bytes, *after, "="));
+}
+
 // ---- Rules ------------------------------------------------------------------
 // Each rule returns whether it applies; the first rule of a code that
 // applies gives the finding's hints.
@@ -512,21 +573,51 @@ std::optional<std::string_view> SectionWord(std::string_view bytes, Token t) {
   return std::nullopt;
 }
 
+// A declaration of a name found in the text, and where it stands from a use
+// of that name.
+struct Declaration {
+  enum Where : std::uint8_t {
+    InSight,  // in the module or a procedure that is open at the use
+    Hidden,   // in a procedure that is not
+    Outside,  // after the END of the module's body, or before its heading
+  };
+  Token token;
+  Where where;
+};
+
 // The tokens other than `at` that declare the name of `at`, at least as
 // surely as `least`, in the order of the text.
-std::vector<Token> DeclarationsElsewhere(const Text& text, Token at, Declares least) {
+std::vector<Declaration> DeclarationsElsewhere(const Text& text, Token at, Declares least) {
   const std::string_view bytes = text.bytes;
   const std::string key = NameKey(bytes, at);
-  std::vector<Token> found;
+  struct Found {
+    Token token;
+    int unit;  // -1: outside the module
+  };
+  std::vector<Found> found;
+  std::vector<int> openAtUse;
+  Walk walk(bytes);
   std::optional<Token> before;
   std::string_view section;
   for (auto t = NextToken(bytes, 0); t; before = t, t = NextToken(bytes, t->end)) {
+    walk.Take(*t);
+    if (t->begin == at.begin)
+      for (const Unit& u : walk.units) openAtUse.push_back(u.id);
     if (const auto word = SectionWord(bytes, *t)) section = *word;
-    if (t->begin != at.begin && IsNameStart(text.Byte(t->begin)) && NameKey(bytes, *t) == key &&
-        DeclaresBetween(bytes, before, *t, section) >= least)
-      found.push_back(*t);
+    if (t->begin == at.begin || !IsNameStart(text.Byte(t->begin)) || NameKey(bytes, *t) != key ||
+        DeclaresBetween(bytes, before, *t, section) < least)
+      continue;
+    const Unit* unit = walk.moduleEnded ? nullptr : walk.DeclaringUnit(before);
+    found.push_back({*t, unit ? unit->id : -1});
   }
-  return found;
+  std::vector<Declaration> declarations;
+  for (const Found& f : found) {
+    const bool open = std::find(openAtUse.begin(), openAtUse.end(), f.unit) != openAtUse.end();
+    declarations.push_back({f.token, f.unit < 0 ? Declaration::Outside
+                                     : open     ? Declaration::InSight
+                                                : Declaration::Hidden});
+  }
+  return declarations;
 }
 
 // Whether the name of token `at` may be declared elsewhere in the text: then
@@ -548,7 +639,8 @@ std::vector<std::string_view> KeywordsExpected(std::string_view expected) {
 }
 
 bool MisspeltKeyword(const Scene& s, Hints& hints) {
-  if (s.expectation.found != "Identifier" || DeclaredElsewhere(s.text, s.token)) return false;
+  if (s.expectation.found != "Identifier" || AssignedTo(s) || DeclaredElsewhere(s.text, s.token))
+    return false;
   std::vector<std::string_view> words = KeywordsExpected(s.expectation.expected);
   // Right after the END of a THEN branch the IF may go on.
   if (s.expectation.expected == "END" &&
@@ -606,23 +698,34 @@ bool ClosingNameShape(const Scene& s) {
   return semicolon && Is(bytes, *semicolon, ";");
 }
 
-// Where END was wanted, a BEGIN on the next line starts a block statement
-// only in the module's own body; after a procedure's statements it is as
-// likely the module's BEGIN after a missing END, and after the statements
-// of an IF, a WHILE or a block, a missing END as likely as a missing ";".
-bool BeginMayFollowStatement(const Scene& s) {
-  return OutlineAt(s.text.bytes, s.token.begin).Innermost() == Open::ModuleBody;
+// Whether a statement may start at the token at fault, where END was
+// wanted: only in the body of the module or a procedure. After the
+// statements of an IF, a WHILE or a block, a missing END is as likely as a
+// missing ";". A BEGIN starts a block statement only in the module's body;
+// after a procedure's statements it is as likely the module's BEGIN after
+// the procedure's missing END. The name of the module or of a procedure
+// open here more likely follows its missing END.
+bool StatementMayFollow(const Scene& s) {
+  const Walk walk = WalkTo(s.text.bytes, s.token.begin);
+  const Open innermost = walk.outline.Innermost();
+  if (innermost != Open::ModuleBody && innermost != Open::ProcedureBody) return false;
+  if (s.expectation.found == "BEGIN") return innermost == Open::ModuleBody;
+  if (s.expectation.found != "Identifier") return true;
+  const std::string name = NameKey(s.text.bytes, s.token);
+  return std::none_of(walk.units.begin(), walk.units.end(), [&](const Unit& u) {
+    return u.name && NameKey(s.text.bytes, *u.name) == name;
+  });
 }
 
 // The parser wanted END or ";" and found what may follow a ";", on a later
 // line than the token before it: that line most likely lacks its ";".
 bool SemicolonMissing(const Scene& s, Hints& hints) {
   if (!FollowsSemicolon(s.expectation)) return false;
-  if (s.expectation.found == "Identifier") {
+  if (s.expectation.found == "Identifier" && !AssignedTo(s)) {
     // A name that is a slip for a keyword is more likely that keyword.
     if (OnlySlip(s.TokenText(), Keywords()) || ClosingNameShape(s)) return false;
   }
-  if (s.Expects("END", "BEGIN") && !BeginMayFollowStatement(s)) return false;
+  if (s.expectation.expected == "END" && !StatementMayFollow(s)) return false;
   const auto before = TokenBefore(s.text.bytes, s.token.begin);
   if (!before) return false;
   const Position end = s.text.At(before->end);
@@ -644,25 +747,37 @@ bool ModuleNameUsed(const Scene& s, Hints& hints) {
 }
 
 // An unknown name that the text declares where this use cannot see it: only
-// later, or inside a procedure. Declarations on both sides leave it unclear.
+// later in the module or a procedure around the use, or inside another
+// procedure. Declarations on both sides of the use, or some later in sight
+// and some hidden, leave it unclear which was meant; a declaration after the
+// module's END declares nothing.
 bool DeclaredOutOfSight(const Scene& s, Hints& hints) {
-  const std::vector<Token> found = DeclarationsElsewhere(s.text, s.token, Declares::Surely);
+  std::vector<Declaration> found = DeclarationsElsewhere(s.text, s.token, Declares::Surely);
+  std::erase_if(found, [](const Declaration& d) { return d.where == Declaration::Outside; });
   if (found.empty()) return false;
-  const bool later = found.front().begin > s.token.begin;
-  if (later != (found.back().begin > s.token.begin)) return false;
-  const Token d = later ? found.front() : found.back();
+  const auto isLater = [&](const Declaration& d) { return d.token.begin > s.token.begin; };
+  const bool later = isLater(found.front());
+  const Declaration::Where where = found.front().where;
+  const bool oneKind = std::all_of(found.begin(), found.end(), [&](const Declaration& d) {
+    return isLater(d) == later && d.where == where;
+  });
+  // One in sight before the use would have been found: the text is not
+  // what it seems to be here.
+  if (!oneKind || (!later && where == Declaration::InSight)) return false;
+  const Token d = later ? found.front().token : found.back().token;
   const std::string line = std::to_string(s.text.At(d.begin).line);
-  hints.push_back({later ? Join({"'", s.finding.name, "' is declared only later, on line ", line,
-                                 ": a name can be used only after its declaration"})
-                         : Join({"'", s.finding.name, "' is declared on line ", line,
-                                 " inside a procedure, and is not visible here"}),
+  hints.push_back({where == Declaration::InSight
+                       ? Join({"'", s.finding.name, "' is declared only later, on line ", line,
+                               ": a name can be used only after its declaration"})
+                       : Join({"'", s.finding.name, "' is declared on line ", line,
+                               " inside a procedure, and is not visible here"}),
                    s.text.SpanOf(d.begin, d.end)});
   return true;
 }
 
 // Where an unknown name stands, which decides what it may be a slip for.
 enum class Place : std::uint8_t {
-  Target,      // starts a statement, before ":=": a variable
+  Target,      // starts a statement, before ":=" or "=": a variable
   Call,        // a statement of its own: a procedure, or a keyword
   Statement,   // starts a statement, before anything else: a keyword
   Expression,  // a constant or a variable
@@ -677,8 +792,8 @@ Place PlaceOf(const Scene& s) {
                             [&](std::string_view w) { return Is(bytes, *t, w); });
   };
   if (!is(TokenBefore(bytes, s.token.begin), kBeforeStatement)) return Place::Expression;
+  if (AssignedTo(s)) return Place::Target;
   const auto after = NextToken(bytes, s.token.end);
-  if (after && Is(bytes, *after, ":=")) return Place::Target;
   return !after || is(after, kAfterCall) ? Place::Call : Place::Statement;
 }
 
@@ -722,10 +837,20 @@ bool ProcedureAsValue(const Scene& s, Hints& hints) {
   return true;
 }
 
+// A statement that starts with a constant's name: assigned to, or standing
+// alone as a call. Followed by anything else, what was meant is unclear.
 bool ConstantAssigned(const Scene& s, Hints& hints) {
+  if (AssignedTo(s)) {
+    hints.push_back({Join({"'", s.finding.name,
+                           "' is a constant: its value is fixed where it is declared, and only a "
+                           "variable can be assigned"}),
+                     {}});
+    return true;
+  }
+  if (PlaceOf(s) != Place::Call) return false;
   hints.push_back({Join({"'", s.finding.name,
-                         "' is a constant: its value is fixed where it is declared, and only a "
-                         "variable can be assigned"}),
+                         "' is a constant; only a procedure's name can stand alone as a "
+                         "statement"}),
                    {}});
   return true;
 }

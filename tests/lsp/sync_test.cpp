@@ -146,6 +146,37 @@ TEST(LspDiagnostics, PlacesAFailureWithoutATokenAtTheStartAndHintsAsRelatedInfor
   EXPECT_FALSE(diagnostics[1].contains("relatedInformation"));
 }
 
+// The session asks the check for hints: a faulty text opened in the editor
+// gets them as related information, at the hint's own position or, where it
+// has none, at the diagnostic's.
+TEST(LspDiagnostics, GivesTheCheckersHintsAsRelatedInformation) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* hint;
+    Json range;
+  };
+  const Case kCases[] = {
+      {"'=' for ':='", "MODULE m; VAR a;\nBEGIN\n  a = 1\nEND m;",
+       "an assignment is written ':='; '=' compares two values in a condition", Range(2, 4, 2, 5)},
+      {"a comment never closed", "MODULE m;\nBEGIN (* note\nEND m;",
+       "this comment is never closed, so it takes the rest of the file; '*)' ends a comment",
+       Range(1, 6, 1, 8)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Client client = Initialized();
+    const Json diagnostics = client.Open(kUri, c.text)["diagnostics"];
+    ASSERT_EQ(diagnostics.size(), 1u);
+    ASSERT_TRUE(diagnostics[0].contains("relatedInformation")) << diagnostics.dump();
+    const Json& related = diagnostics[0]["relatedInformation"];
+    ASSERT_EQ(related.size(), 1u) << diagnostics.dump();
+    EXPECT_EQ(related[0]["message"], c.hint);
+    EXPECT_EQ(related[0]["location"]["uri"], kUri);
+    EXPECT_EQ(related[0]["location"]["range"], c.range);
+  }
+}
+
 TEST(LspSync, AppliesIncrementalChangesInOrder) {
   struct Case {
     const char* name;

@@ -70,6 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nVAR a, b;\nBEGIN\n  a := 1\n  b := 2\nEND m;\n",
              ERR("5:3", EXPECTED("END", "Identifier"))
                  NOTE("4:9", "a ';' is probably missing at the end of line 4")},
+        Case{"SemicolonMissingInProcedure",
+             "MODULE m;\nVAR a, b;\nPROCEDURE p;\nBEGIN\n  a := 1\n  b := 2\nEND p;\nBEGIN\nEND m;\n",
+             ERR("6:3", EXPECTED("END", "Identifier"))
+                 NOTE("5:9", "a ';' is probably missing at the end of line 5")},
+        // A name one edit from END but assigned to starts a statement.
+        Case{"SemicolonMissingBeforeAssignedName",
+             "MODULE m;\nVAR a;\nBEGIN\n  a := 1\n  ends := 2\nEND m;\n",
+             ERR("5:3", EXPECTED("END", "Identifier"))
+                 NOTE("4:9", "a ';' is probably missing at the end of line 4")},
         Case{"SemicolonMissingBeforeWhile",
              "MODULE m;\r\nVAR a;\r\nBEGIN\r\n  a := 1 (* start *)\r\n"
              "  WHILE a < 9 DO a := a + 1 END\r\nEND m;\r\n",
@@ -194,6 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AssignedNameIsNoKeyword",
              "MODULE m;\nVAR ends;\nBEGIN\n  endd := 1\nEND m;\n",
              ERR("4:3", "Error 4: Unknown Identifier 'ENDD'") NOTE("4:3", "did you mean 'ENDS'?")},
+        Case{"ComparedNameIsNoKeyword",
+             "MODULE m;\nVAR ends;\nBEGIN\n  endd = 1\nEND m;\n",
+             ERR("4:3", "Error 4: Unknown Identifier 'ENDD'") NOTE("4:3", "did you mean 'ENDS'?")},
         Case{"OuterNameWrittenWrongInProcedure",
              "MODULE m;\nVAR total;\nPROCEDURE add;\nBEGIN totl := totl + 1 END add;\n"
              "BEGIN\nEND m;\n",
@@ -217,6 +229,20 @@ INSTANTIATE_TEST_SUITE_P(
              ERR("3:7", "Error 4: Unknown Identifier 'PONG'")
                  NOTE("4:11", "'PONG' is declared only later, on line 4: a name can be used "
                               "only after its declaration")},
+        // Later in a procedure around the use, which sees its names.
+        Case{"DeclaredLaterInEnclosingProcedure",
+             "MODULE m;\nPROCEDURE outer;\nPROCEDURE inner;\nBEGIN n := 1 END inner;\n"
+             "VAR n;\nBEGIN END outer;\nBEGIN\nEND m;\n",
+             ERR("4:7", "Error 4: Unknown Identifier 'N'")
+                 NOTE("5:5", "'N' is declared only later, on line 5: a name can be used only "
+                             "after its declaration")},
+        // Later, but as a local of a later procedure: not visible even then.
+        Case{"DeclaredInLaterProcedure",
+             "MODULE m;\nPROCEDURE p;\nBEGIN x := 1 END p;\nPROCEDURE q;\nVAR x;\nBEGIN END q;\n"
+             "BEGIN\nEND m;\n",
+             ERR("3:7", "Error 4: Unknown Identifier 'X'")
+                 NOTE("5:5", "'X' is declared on line 5 inside a procedure, and is not visible "
+                             "here")},
         Case{"DeclaredInAnotherProcedure",
              "MODULE m;\nCONST step = 1;\nPROCEDURE p;\nCONST size = 1; steps = 2;\nBEGIN END p;\n"
              "BEGIN\n  WRITE steps\nEND m;\n",
@@ -233,6 +259,16 @@ INSTANTIATE_TEST_SUITE_P(
              ERR("4:3", "Error 8: No Constant allowed here 'C'")
                  NOTE("4:3", "'C' is a constant: its value is fixed where it is declared, and only "
                              "a variable can be assigned")},
+        Case{"ConstantComparedForAssignment",
+             "MODULE m;\nCONST c = 1;\nBEGIN\n  c = 2\nEND m;\n",
+             ERR("4:3", "Error 8: No Constant allowed here 'C'")
+                 NOTE("4:3", "'C' is a constant: its value is fixed where it is declared, and only "
+                             "a variable can be assigned")},
+        Case{"ConstantAsCall",
+             "MODULE m;\nCONST c = 1;\nBEGIN\n  c;\n  WRITE c\nEND m;\n",
+             ERR("4:3", "Error 8: No Constant allowed here 'C'")
+                 NOTE("4:3", "'C' is a constant; only a procedure's name can stand alone as a "
+                             "statement")},
         Case{"ProcedureAsValue",
              "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN END p;\nBEGIN\n  a := p\nEND m;\n",
              ERR("6:8", "Error 5: Variable or Constant expected 'P'")
@@ -472,7 +508,34 @@ INSTANTIATE_TEST_SUITE_P(
         // well as a ';'.
         Case{"BlockAfterThenBranch",
              "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 1\n  BEGIN END\nEND m;\n",
-             ERR("5:3", EXPECTED("END", "BEGIN"))}),
+             ERR("5:3", EXPECTED("END", "BEGIN"))},
+        // So does any statement after those of an IF branch, a WHILE or a
+        // block.
+        Case{"StatementAfterThenBranch",
+             "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 1\n  WRITE a\nEND m;\n",
+             ERR("5:3", EXPECTED("END", "WRITE"))},
+        Case{"StatementAfterWhileBody",
+             "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 9 DO a := a + 1\n  a := 0\nEND m;\n",
+             ERR("5:3", EXPECTED("END", "Identifier"))},
+        Case{"StatementAfterBlock",
+             "MODULE m;\nVAR a;\nBEGIN\n  BEGIN a := 1\n  IF a = 1 THEN END\nEND m;\n",
+             ERR("5:3", EXPECTED("END", "IF"))},
+        // The module's name where a statement may follow: its END is missing.
+        Case{"ModuleNameAfterStatement",
+             "MODULE m;\nVAR a;\nBEGIN\n  a := 1\nm;\n",
+             ERR("5:1", EXPECTED("END", "Identifier"))},
+        Case{"ProcedureNameAfterStatement",
+             "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN\n  a := 1\np;\nBEGIN\nEND m;\n",
+             ERR("6:1", EXPECTED("END", "Identifier"))},
+        // Declared only in the text after the module, which is not checked.
+        Case{"DeclaredAfterModule",
+             "MODULE m;\nBEGIN\n  x := 1\nEND m;\nVAR x;\n",
+             ERR("3:3", "Error 4: Unknown Identifier 'X'")},
+        // A constant's name before anything but ":=", "=" or a statement's
+        // end: what was meant is unclear.
+        Case{"ConstantBeforeOperator",
+             "MODULE m;\nCONST c = 1;\nBEGIN\n  c + 1\nEND m;\n",
+             ERR("4:3", "Error 8: No Constant allowed here 'C'")}),
     CaseName);
 
 TEST(Hints, CleanSourceGetsNone) {
