@@ -703,18 +703,22 @@ bool ClosingNameShape(const Scene& s) {
 // statements of an IF, a WHILE or a block, a missing END is as likely as a
 // missing ";". A BEGIN starts a block statement only in the module's body;
 // after a procedure's statements it is as likely the module's BEGIN after
-// the procedure's missing END. The name of the module or of a procedure
-// open here more likely follows its missing END.
+// the procedure's missing END. The module's name, which no statement can
+// hold, and the name of the procedure at hand before a ";" (a call of
+// itself, or the closing name) more likely follow a missing END.
 bool StatementMayFollow(const Scene& s) {
-  const Walk walk = WalkTo(s.text.bytes, s.token.begin);
+  const std::string_view bytes = s.text.bytes;
+  const Walk walk = WalkTo(bytes, s.token.begin);
   const Open innermost = walk.outline.Innermost();
   if (innermost != Open::ModuleBody && innermost != Open::ProcedureBody) return false;
   if (s.expectation.found == "BEGIN") return innermost == Open::ModuleBody;
-  if (s.expectation.found != "Identifier") return true;
-  const std::string name = NameKey(s.text.bytes, s.token);
-  return std::none_of(walk.units.begin(), walk.units.end(), [&](const Unit& u) {
-    return u.name && NameKey(s.text.bytes, *u.name) == name;
-  });
+  if (s.expectation.found != "Identifier" || walk.units.empty()) return true;
+  const auto names = [&](const Unit& u) {
+    return u.name && NameKey(bytes, *u.name) == NameKey(bytes, s.token);
+  };
+  const auto after = NextToken(bytes, s.token.end);
+  const bool closingName = after && Is(bytes, *after, ";") && names(walk.units.back());
+  return !closingName && !names(walk.units.front());
 }
 
 // The parser wanted END or ";" and found what may follow a ";", on a later

@@ -71,10 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
              ERR("5:3", EXPECTED("END", "Identifier"))
                  NOTE("4:9", "a ';' is probably missing at the end of line 4")},
         Case{"SemicolonMissingInProcedure",
-             "MODULE m;\nVAR a, b;\nPROCEDURE p;\nBEGIN\n  a := 1\n  b := 2\nEND p;\nBEGIN\nEND m;\n",
+             "MODULE m;\nVAR a, b;\nPROCEDURE p;\nBEGIN\n  a := 1\n  b := 2\nEND p;\n"
+             "BEGIN\nEND m;\n",
              ERR("6:3", EXPECTED("END", "Identifier"))
                  NOTE("5:9", "a ';' is probably missing at the end of line 5")},
         // A name one edit from END but assigned to starts a statement.
+        // A procedure may call itself: without a ';' after it, its name
+        // starts a statement.
+        Case{"SemicolonMissingBeforeCallOfItself",
+             "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN\n  a := 1\n  p\nEND p;\nBEGIN\nEND m;\n",
+             ERR("6:3", EXPECTED("END", "Identifier"))
+                 NOTE("5:9", "a ';' is probably missing at the end of line 5")},
         Case{"SemicolonMissingBeforeAssignedName",
              "MODULE m;\nVAR a;\nBEGIN\n  a := 1\n  ends := 2\nEND m;\n",
              ERR("5:3", EXPECTED("END", "Identifier"))
