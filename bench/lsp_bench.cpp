@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
               static_cast<double>(clean.size()) / 1024, changes);
   std::printf("server: %s --lsp, a child over pipes\n", PARSER_EXE);
   std::printf("unknown name: on line %d of %d\n", LineOf(documents[1].text, documents[1].text.rfind("undeclared0")),
-              LineOf(clean, clean.size()));
+              static_cast<int>(std::count(clean.begin(), clean.end(), '\n')));
   bool met = true;
   for (const Document& document : documents) met = Measure(document, changes) && met;
   return met ? 0 : 1;
