@@ -4,7 +4,13 @@
 // process (with the names and hints the server asks for, and plainly).
 // The server is the built program, `parser --lsp`, run as a child over
 // pipes, as an editor runs it. Each change inserts or deletes one blank at
-// the start, so the program stays clean and every check reads all of it.
+// the start, so every check reads the text up to the same place: all of it
+// for the clean program, and up to the name at fault for the same program
+// with one unknown name near its end, the usual state while typing (a
+// check that fails also makes hints for its diagnostic).
+//
+// Exits with 1 if a target is not met, against the check the server makes
+// or against the plain one, or if the server did not end well.
 //
 // Usage: lsp_bench [--kb N] [--changes N]     (defaults: 1024 KB, 200 changes)
 #include <spawn.h>
@@ -102,12 +108,16 @@ class Server {
     return message;
   }
 
-  // The next publishDiagnostics, which must be for `version` and empty.
-  void ReceiveDiagnostics(int version) {
+  // The next publishDiagnostics, which must be for `version` and hold the
+  // diagnostic coded `code` alone, or nothing for an empty code.
+  void ReceiveDiagnostics(int version, std::string_view code) {
     for (;;) {
       const Json message = Receive();
       if (message.value("method", "") != "textDocument/publishDiagnostics") continue;
-      if (message["params"]["version"] != version || !message["params"]["diagnostics"].empty()) {
+      const Json& diagnostics = message["params"]["diagnostics"];
+      const bool expected = code.empty() ? diagnostics.empty()
+                                         : diagnostics.size() == 1 && diagnostics[0].value("code", "") == code;
+      if (message["params"]["version"] != version || !expected) {
         std::fprintf(stderr, "lsp_bench: unexpected diagnostics: %.300s\n", message.dump().c_str());
         std::exit(2);
       }
@@ -142,8 +152,22 @@ class Server {
   std::string buffer_;
 };
 
+// A document the benchmark edits: its text and the code of the one
+// diagnostic that its check ends with (empty: the text is clean).
+struct Document {
+  const char* title;
+  std::string text;
+  std::string_view code;
+};
+
+// The code of the diagnostic that ends `result`, empty if it is clean.
+std::string_view ErrorCode(const CheckResult& result) {
+  const Finding* error = result.Error();
+  return error ? error->code : std::string_view();
+}
+
 struct Timing {
-  const std::string* text;
+  const Document* document;
   CheckOptions options;
   int runs;
   std::vector<double> ms;
@@ -154,40 +178,49 @@ void TimeChecks(void* context) {
   auto& timing = *static_cast<Timing*>(context);
   for (int i = 0; i < timing.runs; ++i) {
     const auto start = Clock::now();
-    const CheckResult result = CheckText(*timing.text, timing.options);
+    const CheckResult result = CheckText(timing.document->text, timing.options);
     timing.ms.push_back(Milliseconds(Clock::now() - start));
-    if (result.outcome != Outcome::Clean) {
-      std::fprintf(stderr, "lsp_bench: the generated program is not clean\n");
+    if (ErrorCode(result) != timing.document->code) {
+      std::fprintf(stderr, "lsp_bench: the %s checks as \"%.*s\", not \"%.*s\"\n", timing.document->title,
+                   static_cast<int>(ErrorCode(result).size()), ErrorCode(result).data(),
+                   static_cast<int>(timing.document->code.size()), timing.document->code.data());
       std::exit(2);
     }
   }
 }
 
-double MedianCheck(const std::string& text, CheckOptions options, int runs) {
-  Timing timing{&text, options, runs, {}};
+double MedianCheck(const Document& document, CheckOptions options, int runs) {
+  Timing timing{&document, options, runs, {}};
   if (!OnRunStack(TimeChecks, &timing)) std::exit(2);
   return Median(timing.ms);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::uint64_t kb = 1024;
-  int changes = 200;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--kb") == 0) kb = std::strtoull(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--changes") == 0) changes = std::atoi(argv[i + 1]);
+// The clean program with one unknown name in its last WRITE, which is near
+// its end: the check reads nearly all of it and then fails.
+std::string WithUnknownNameNearItsEnd(std::string text) {
+  const std::size_t write = text.rfind("WRITE ");
+  if (write == std::string::npos) {
+    std::fprintf(stderr, "lsp_bench: the generated program has no WRITE\n");
+    std::exit(2);
   }
-  changes = std::max(changes, 2);
-  const std::string text = Program(kb * 1024);
+  text.insert(write + std::strlen("WRITE "), "undeclared0 + ");
+  return text;
+}
 
+int LineOf(const std::string& text, std::size_t offset) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+// The time from each of `changes` changes to `document` to its diagnostics;
+// `status` is the server's exit status.
+std::vector<double> EditLatency(const Document& document, int changes, int& status) {
   Server server;
   server.Send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", Json::object()}}}});
   server.Receive();
   server.Send({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", Json::object()}});
   server.Send({{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
-               {"params", {{"textDocument", {{"uri", kUri}, {"languageId", "mod"}, {"version", 1}, {"text", text}}}}}});
-  server.ReceiveDiagnostics(1);
+               {"params", {{"textDocument", {{"uri", kUri}, {"languageId", "mod"}, {"version", 1}, {"text", document.text}}}}}});
+  server.ReceiveDiagnostics(1, document.code);
 
   const Json at0 = {{"line", 0}, {"character", 0}};
   const Json at1 = {{"line", 0}, {"character", 1}};
@@ -201,23 +234,61 @@ int main(int argc, char** argv) {
                                       {"contentChanges", Json::array({change})}}}};
     const auto start = Clock::now();
     server.Send(message);
-    server.ReceiveDiagnostics(version);
+    server.ReceiveDiagnostics(version, document.code);
     latency.push_back(Milliseconds(Clock::now() - start));
   }
-  const int status = server.Finish();
+  status = server.Finish();
+  return latency;
+}
 
-  const double check = MedianCheck(text, {.recordNames = true, .hints = true}, changes);
-  const double plain = MedianCheck(text, {}, changes);
-  const double median = Median(latency);
+// Prints a target's verdict; true if it is met.
+bool Verdict(const char* against, double check, double median) {
   const double target = 2 * check + 1;
+  const bool met = median <= target;
+  std::printf("  target against %-22s at most 2 x %.3f + 1 = %.3f ms: %s\n", against, check, target,
+              met ? "met" : "NOT met");
+  return met;
+}
+
+// Measures one document and prints its figures; true if both targets are
+// met and the server ended well.
+bool Measure(const Document& document, int changes) {
+  int status = -1;
+  const std::vector<double> latency = EditLatency(document, changes, status);
+  const double check = MedianCheck(document, {.recordNames = true, .hints = true}, changes);
+  const double plain = MedianCheck(document, {}, changes);
+  const double median = Median(latency);
+  std::printf("%s (server exit status %d):\n", document.title, status);
+  std::printf("  check once, with names and hints (median): %8.3f ms\n", check);
+  std::printf("  check once, plain (median):                %8.3f ms\n", plain);
+  std::printf("  didChange -> publishDiagnostics (median):  %8.3f ms  (p90 %.3f ms, best %.3f ms)\n", median,
+              Percentile(latency, 0.9), Percentile(latency, 0.0));
+  const bool server = Verdict("the server's check:", check, median);
+  const bool plainMet = Verdict("the plain check:", plain, median);
+  return server && plainMet && status == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::uint64_t kb = 1024;
+  int changes = 200;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--kb") == 0) kb = std::strtoull(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--changes") == 0) changes = std::atoi(argv[i + 1]);
+  }
+  changes = std::max(changes, 2);
+  const std::string clean = Program(kb * 1024);
+  const Document documents[] = {
+      {"the clean program", clean, ""},
+      {"the same with one unknown name near its end", WithUnknownNameNearItsEnd(clean), "E4"},
+  };
   std::printf("document: %.1f KB (typical profile), %d changes of one blank at its start\n",
-              static_cast<double>(text.size()) / 1024, changes);
-  std::printf("server: %s --lsp, a child over pipes (exit status %d)\n", PARSER_EXE, status);
-  std::printf("check once, with names and hints (median): %8.3f ms\n", check);
-  std::printf("check once, plain (median):                %8.3f ms\n", plain);
-  std::printf("didChange -> publishDiagnostics (median):  %8.3f ms  (p90 %.3f ms, best %.3f ms)\n",
-              median, Percentile(latency, 0.9), Percentile(latency, 0.0));
-  std::printf("target: at most 2 x %.3f + 1 = %.3f ms: %s\n", check, target,
-              median <= target ? "met" : "NOT met");
-  return median <= target && status == 0 ? 0 : 1;
+              static_cast<double>(clean.size()) / 1024, changes);
+  std::printf("server: %s --lsp, a child over pipes\n", PARSER_EXE);
+  std::printf("unknown name: on line %d of %d\n", LineOf(documents[1].text, documents[1].text.rfind("undeclared0")),
+              static_cast<int>(std::count(clean.begin(), clean.end(), '\n')));
+  bool met = true;
+  for (const Document& document : documents) met = Measure(document, changes) && met;
+  return met ? 0 : 1;
 }

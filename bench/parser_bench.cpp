@@ -483,11 +483,19 @@ void PerCheck(const Options& o) {
     const char* name;
     std::string_view text;
     bool hints;
+    bool clean;
   };
+  // The same program with an unknown name in its last statement sequence:
+  // hints are made only after a finding, so only a faulty source shows
+  // what they cost.
+  std::string faulty = typical;
+  faulty.insert(faulty.rfind("BEGIN") + 5, " qqq := 1;");
   const Source sources[] = {
-      {"one line", "MODULE m; BEGIN END m;\r\n", false},
-      {"typical", typical, false},
-      {"typical, hints", typical, true},
+      {"one line", "MODULE m; BEGIN END m;\r\n", false, true},
+      {"typical", typical, false, true},
+      {"typical, hints", typical, true, true},
+      {"typical, an error", faulty, false, false},
+      {"typical, an error, hints", faulty, true, false},
   };
   constexpr int kChecks = 20000;
   for (const Source& src : sources) {
@@ -506,11 +514,11 @@ void PerCheck(const Options& o) {
       CheckLoop(&loop);
       handedOver = std::min(handedOver, Now() - start);
     }
-    if (loop.clean != 2 * kChecks) {
-      std::fprintf(stderr, "the %s source is not clean\n", src.name);
+    if (loop.clean != (src.clean ? 2 * kChecks : 0)) {
+      std::fprintf(stderr, "the %s source is not what it should be\n", src.name);
       std::exit(1);
     }
-    std::printf("per check: %-15s %6zu bytes: %7.2f us on the run stack, %7.2f us "
+    std::printf("per check: %-24s %6zu bytes: %7.2f us on the run stack, %7.2f us "
                 "handed over per call\n",
                 src.name, src.text.size(), onStack * 1e6 / kChecks, handedOver * 1e6 / kChecks);
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <climits>
 
 namespace lsp {
 namespace {
@@ -36,8 +35,13 @@ bool IsHeaderName(std::string_view name) {
   });
 }
 
-// A byte count of decimal digits; one too large for a long long stands for
-// the largest, which is over any limit anyway.
+// What ReadHeaders finds instead of a length: no usable Content-Length, or
+// one whose digits are too many for a long long (over any limit anyway, but
+// no count that could be named).
+constexpr long long kNoLength = -1;
+constexpr long long kPastAnyCount = -2;
+
+// A byte count of decimal digits, kPastAnyCount for too many of them.
 std::optional<long long> ByteCount(std::string_view text) {
   text = Trim(text);
   if (text.empty() || !std::all_of(text.begin(), text.end(),
@@ -45,7 +49,15 @@ std::optional<long long> ByteCount(std::string_view text) {
     return std::nullopt;
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc::result_out_of_range ? LLONG_MAX : value;
+  return error == std::errc::result_out_of_range ? kPastAnyCount : value;
+}
+
+// The note on a message over the limit: its size where the header gave one
+// that fits a count.
+std::string OverTheLimit(long long length, std::size_t maxBody) {
+  const std::string limit = "the limit of " + std::to_string(maxBody) + " bytes";
+  if (length == kPastAnyCount) return "a message longer than " + limit + " is skipped";
+  return "a message of " + std::to_string(length) + " bytes is over " + limit + " and is skipped";
 }
 
 }  // namespace
@@ -88,7 +100,7 @@ bool FrameReader::ReadLine(std::string& line) {
 }
 
 std::optional<long long> FrameReader::ReadHeaders() {
-  long long length = -1;
+  long long length = kNoLength;
   bool any = false;
   std::string line;
   while (ReadLine(line)) {
@@ -122,7 +134,7 @@ std::optional<long long> FrameReader::ReadHeaders() {
     if (Lower(name) != kContentLength) continue;  // Content-Type and others
     const auto count = ByteCount(header.substr(colon + 1));
     if (!count) log_("a Content-Length that is no byte count is ignored");
-    length = count.value_or(-1);
+    length = count.value_or(kNoLength);
   }
   if (any) log_("the input ended inside a header");
   return std::nullopt;
@@ -144,24 +156,21 @@ std::optional<std::string> FrameReader::Next() {
   for (;;) {
     const auto length = ReadHeaders();
     if (!length) return std::nullopt;
-    if (*length < 0) {
+    if (*length == kNoLength) {
       log_("a message without a usable Content-Length is skipped");
       continue;
     }
-    const auto size = static_cast<unsigned long long>(*length);
-    if (size > maxBody_) {
+    if (*length == kPastAnyCount || static_cast<unsigned long long>(*length) > maxBody_) {
       // Such a length may as well be a lie: skipping that many bytes could
       // swallow every later message, so the next header is looked for.
-      const std::string note = "a message of " + std::to_string(size) +
-                               " bytes is over the limit of " + std::to_string(maxBody_) +
-                               " bytes and is skipped";
+      const std::string note = OverTheLimit(*length, maxBody_);
       log_(note);
       if (alert_) alert_(note);
       resyncing_ = true;
       continue;
     }
     std::string body;
-    if (!ReadBody(size, body)) {
+    if (!ReadBody(static_cast<std::size_t>(*length), body)) {
       log_("the input ended inside a message");
       return std::nullopt;
     }

@@ -36,8 +36,9 @@ class FrameReader {
   std::optional<std::string> Next();
 
  private:
-  // The Content-Length of the next header block: -1 if it had none that is
-  // usable, none at the end of the input.
+  // The Content-Length of the next header block, below 0 if it had none that
+  // is usable or one too long to count (kNoLength, kPastAnyCount), none at
+  // the end of the input.
   std::optional<long long> ReadHeaders();
   bool ReadLine(std::string& line);
   bool ReadBody(std::size_t length, std::string& body);

@@ -24,8 +24,10 @@ int Serve(const ReadFn& read, const WriteFn& write, const LogFn& log, std::size_
       },
       log);
   // A message lost on the way in is shown to the user, who would otherwise
-  // wait for its effect in vain.
+  // wait for its effect in vain; before initialize the protocol lets the
+  // server send no such notification, so the log alone has it then.
   FrameReader reader(read, log, maxBody, [&](std::string_view note) {
+    if (session.phase() == Session::Phase::Starting) return;
     session.Notify("window/showMessage", {{"type", kMessageError}, {"message", std::string(note)}});
   });
   while (!session.Exited() && !clientGone) {

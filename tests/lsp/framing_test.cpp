@@ -81,15 +81,34 @@ TEST(LspFraming, FindsEachBody) {
 }
 
 // Both the log and the client hear of it, once, however long the lost body
-// is, and the log has no line for each of the body's lines.
+// is, and the log has no line for each of the body's lines. The note names
+// the size the header gave, and no size where it gave more digits than a
+// count holds.
 TEST(LspFraming, SaysSoWhenAMessageIsOverTheLimit) {
-  const std::string note = "a message of 2000 bytes is over the limit of 1000 bytes and is skipped";
   std::string body(2000, ' ');
   for (std::size_t i = 100; i < body.size(); i += 100) body[i] = '\n';
-  const Read read = ReadAll(Framed(body) + Framed("ok"), 4096);
-  EXPECT_EQ(read.bodies, std::vector<std::string>{"ok"});
-  EXPECT_EQ(read.logged, std::vector<std::string>{note});
-  EXPECT_EQ(read.alerted, std::vector<std::string>{note});
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string note;
+  };
+  const Case kCases[] = {
+      {"a body of 2000 bytes", Framed(body) + Framed("ok"),
+       "a message of 2000 bytes is over the limit of 1000 bytes and is skipped"},
+      {"a length just past any count", "Content-Length: 9223372036854775808\r\n\r\n{}\r\n" + Framed("ok"),
+       "a message longer than the limit of 1000 bytes is skipped"},
+      {"a length of many more digits", "Content-Length: " + std::string(300, '9') + "\r\n\r\n{}" + Framed("ok"),
+       "a message longer than the limit of 1000 bytes is skipped"},
+      {"the largest count", "Content-Length: 9223372036854775807\r\n\r\n{}" + Framed("ok"),
+       "a message of 9223372036854775807 bytes is over the limit of 1000 bytes and is skipped"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Read read = ReadAll(c.input, 4096);
+    EXPECT_EQ(read.bodies, std::vector<std::string>{"ok"});
+    EXPECT_EQ(read.logged, std::vector<std::string>{c.note});
+    EXPECT_EQ(read.alerted, std::vector<std::string>{c.note});
+  }
 }
 
 TEST(LspFraming, FramesABody) {

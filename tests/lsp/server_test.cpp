@@ -166,6 +166,22 @@ TEST(LspServer, GetsBackInStepAfterAHugeLength) {
       << run.log;
 }
 
+// Before initialize the server may send no notification: a message lost
+// then is in the log only, and initialize is still answered first.
+TEST(LspServer, ShowsNoMessageBeforeInitialize) {
+  const std::string input = "Content-Length: 99999999999\r\n\r\n{}" + kInitialize + Request(2, "shutdown") +
+                            Notification("exit");
+  const Session run = Serve(input);
+  EXPECT_EQ(run.status, 0);
+  const auto frames = Frames(run.output);
+  ASSERT_EQ(frames.size(), 2u) << run.output;
+  EXPECT_EQ(frames[0]["id"], 1);
+  EXPECT_TRUE(frames[0]["result"].contains("capabilities")) << frames[0].dump();
+  EXPECT_EQ(frames[1]["id"], 2);
+  EXPECT_NE(run.log.find("parser --lsp: a message of 99999999999 bytes is over the limit"), std::string::npos)
+      << run.log;
+}
+
 TEST(LspServer, WritesOnlyFramesAndLogsToStandardError) {
   const std::string input = kInitialize + "Content-Length: 3\r\n\r\n{{{" +
                             Notification("textDocument/didOpen",

@@ -42,7 +42,8 @@ async function openPage(url = `${server.origin}/`) {
 }
 
 const checks = (page) => page.$eval("#status", (e) => Number(e.dataset.checks ?? 0));
-const status = (page) => page.$eval("#status", (e) => e.textContent);
+// The status line is found as assistive technology finds it, by its role.
+const status = (page) => page.getByRole("status").textContent();
 
 // Waits until the page has checked more than `before` times.
 async function nextCheck(page, before) {
@@ -218,8 +219,13 @@ test("every construct nests to the limit in Chromium; 100 times deeper is the re
 });
 
 test("the page works opened from its folder, without a server", async () => {
-  const { page, errors } = await openPage(pathToFileURL(path.resolve(args.page, "index.html")).href);
+  const folder = pathToFileURL(path.resolve(args.page)).href + "/";
+  const { page, errors, requests } = await openPage(new URL("index.html", folder).href);
   assert.equal(await status(page), examples.find((e) => e.name === "clean").expected.replaceAll("\r", ""));
   assert.deepEqual(errors, []);
+  // Nothing but the page's own files, all from its folder.
+  for (const url of requests) assert.ok(url.startsWith(folder), `a request beyond the folder: ${url}`);
+  assert.deepEqual(new Set(requests.map((u) => u.slice(folder.length))),
+                   new Set(["index.html", "style.css", "app.js"]));
   await page.close();
 });

@@ -8,13 +8,25 @@ endif
 
 syntax case ignore
 
-syntax keyword modStatement BEGIN END IF THEN ELSEIF ELSE WHILE DO WRITE
-syntax keyword modStructure MODULE PROCEDURE CONST VAR
+let s:keywords = {
+      \ 'modStatement': ['BEGIN', 'END', 'IF', 'THEN', 'ELSEIF', 'ELSE', 'WHILE', 'DO', 'WRITE'],
+      \ 'modStructure': ['MODULE', 'PROCEDURE', 'CONST', 'VAR'],
+      \ }
+for [s:group, s:words] in items(s:keywords)
+  execute 'syntax keyword' s:group join(s:words)
+  " A keyword is a whole word, so Vim finds none right after a number's
+  " digits; the checker ends a number at its first character that cannot
+  " continue it, so 12END is the number 12 and the keyword END (and 12ENDX
+  " is 12 and a name). These follow a number only.
+  execute 'syntax match' s:group 'contained' "'\\%(" . join(s:words, '\|') . "\\)\\>'"
+endfor
+unlet s:keywords s:group s:words
 syntax match modProcedureName '\%(\<PROCEDURE\_s\+\)\@<=\h\w*'
 
-" 12AB is the number 12 and the name AB; a $ without a digit is an error.
-syntax match modNumber '\%(\w\)\@<!\d\+'
-syntax match modNumber '\$\x\+'
+" 12AB is the number 12 and the name AB; $FFIF is $FF and the keyword IF,
+" but $FFEND is $FFE and the name ND; a $ without a digit is an error.
+syntax match modNumber '\%(\w\)\@<!\d\+' nextgroup=modStatement,modStructure
+syntax match modNumber '\$\x\+' nextgroup=modStatement,modStructure
 syntax match modError '\$\%(\x\)\@!'
 
 syntax match modOperator ':=\|<=\|>=\|[-+*/=<>#]'
@@ -25,6 +37,12 @@ syntax match modError '[!"%&''?@[\]^`{|}~]\|[^\x00-\x7f]\|:\%(=\)\@!'
 " Last, so that "(*" opens a comment rather than being "(" and "*".
 syntax region modComment start='(\*' end='\*)' contains=modTodo,@Spell
 syntax keyword modTodo contained TODO FIXME XXX
+
+" A view that opens inside a long comment must start in it. Comments do not
+" nest and there are no strings, so the last "(*" or "*)" above a line says
+" whether the line starts inside a comment, however far back it is.
+syntax sync match modCommentSync groupthere modComment '(\*'
+syntax sync match modCommentSync groupthere NONE '\*)'
 
 highlight default link modStatement Statement
 highlight default link modStructure Structure

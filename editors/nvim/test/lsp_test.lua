@@ -4,7 +4,8 @@
 -- diagnostic go; jumps from a name to its declaration; shows a hover and
 -- the outline through the commands a user calls (vim.lsp.buf.hover and
 -- document_symbol), the outline's nesting also by a request; checks the
--- filetype detection and highlighting.
+-- filetype detection and highlighting, also of a view opened in the middle
+-- of a file.
 --
 -- nvim --headless --clean --cmd 'set rtp^=editors/nvim' -c 'luafile editors/nvim/test/lsp_test.lua'
 -- with PARSER (the built program) and SOURCE_DIR (the project) set.
@@ -136,7 +137,8 @@ local function test_detection_and_highlighting()
   -- No extension: known by its first token, after a comment.
   local path = vim.fn.tempname()
   vim.fn.writefile({ '(* a program', '   in two lines *) module M;', 'CONST c = $ff; VAR x;',
-                     'BEGIN x := 12AB END m;' }, path)
+                     'BEGIN x := 12AB END m;',
+                     '12END $ffIF $FFEND 12ENDX A12END 7var' }, path)
   vim.cmd('edit ' .. vim.fn.fnameescape(path))
   check(vim.bo.filetype == 'mod', 'filetype by the first token: %q', vim.bo.filetype)
   local cases = {
@@ -144,6 +146,13 @@ local function test_detection_and_highlighting()
     { 2, 20, 'modStructure', 'module in lower case' }, { 3, 11, 'modNumber', '$ff' },
     { 4, 3, 'modStatement', 'BEGIN' }, { 4, 9, 'modOperator', ':=' },
     { 4, 12, 'modNumber', '12 of 12AB' }, { 4, 14, '', 'AB of 12AB' },
+    -- A number ends where a character cannot continue it, and a keyword
+    -- may start there.
+    { 5, 2, 'modNumber', '12 of 12END' }, { 5, 3, 'modStatement', 'END of 12END' },
+    { 5, 9, 'modNumber', '$ff of $ffIF' }, { 5, 10, 'modStatement', 'IF of $ffIF' },
+    { 5, 16, 'modNumber', '$FFE of $FFEND' }, { 5, 17, '', 'ND of $FFEND' },
+    { 5, 22, '', 'ENDX of 12ENDX' }, { 5, 30, '', 'the name A12END' },
+    { 5, 35, 'modStructure', 'var of 7var' },
   }
   for _, c in ipairs(cases) do
     local got = syntax_at(c[1], c[2])
@@ -157,6 +166,33 @@ local function test_detection_and_highlighting()
   check(vim.bo.filetype ~= 'mod', 'go.mod is no program of ours')
 end
 
+-- A view opened inside a long comment starts in it, and one opened below a
+-- comment that has ended does not. Each file is opened afresh at the line
+-- checked, so that no line above it has been highlighted yet.
+local function test_highlighting_from_the_middle()
+  local comment_body = {}
+  for _ = 3, 101 do table.insert(comment_body, '   WRITE x; END') end
+  local code = {}
+  for _ = 3, 101 do table.insert(code, 'WRITE x;') end
+  local cases = {
+    { 'a comment from line 2 to 102, with "(*" in it',
+      { 'MODULE m;', '(* one comment, (* which does not nest', comment_body, '   *) BEGIN' }, 'modComment' },
+    { 'a comment that opens after one that closed on line 2',
+      { 'MODULE m;', '(* done *) x (*', comment_body, '   *) BEGIN' }, 'modComment' },
+    { 'code after a comment that closed on line 2, with "(*" in it',
+      { 'MODULE m;', '(* one (* line *)', code, 'END m.' }, 'modStatement' },
+    { 'code after the empty comment (**)', { 'MODULE m;', '(**)', code, 'END m.' }, 'modStatement' },
+  }
+  for _, c in ipairs(cases) do
+    local path = vim.fn.tempname() .. '.mod'
+    vim.fn.writefile(vim.tbl_flatten(c[2]), path)
+    vim.cmd('edit +80 ' .. vim.fn.fnameescape(path))
+    local got = syntax_at(80, 4)
+    check(got == c[3], '%s: line 80 is %q, not %q', c[1], got, c[3])
+    vim.cmd('bwipeout!')
+  end
+end
+
 local ok, err = pcall(function()
   vim.cmd('filetype plugin on')
   vim.cmd('syntax on')
@@ -166,6 +202,7 @@ local ok, err = pcall(function()
   test_outline()
   test_start_where_it_exists()
   test_detection_and_highlighting()
+  test_highlighting_from_the_middle()
 end)
 if ok then
   io.stdout:write('nvim lsp test: all checks passed\n')
