@@ -7,13 +7,16 @@
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
+#include <span>
 
 #include "symbols.h"
 
 // Every rule below looks at one kind of finding and gives a hint only when
 // the finding and the text show the cause beyond doubt; where they do not,
-// it gives none. The pass runs once, after the check, so it may re-read the
-// text freely: nothing here is on the checker's path.
+// it gives none. The pass runs once, after the check, so nothing here is on
+// the checker's path; but it follows a failed check at once, as the language
+// server publishes it, so it reads the text from its start once for all the
+// findings, and compares names in place.
 
 namespace {
 
@@ -21,14 +24,35 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // ---- The text: positions and tokens ----------------------------------------
 
+// What a byte may be in a token, one bit a class. The tokens are read for
+// every byte of a text, so the classes are looked up, not worked out.
+enum ByteClass : std::uint8_t { kLetter = 1, kDigit = 2, kHexLetter = 4, kUnderscore = 8 };
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 'a'; c <= 'z'; ++c) classes[c] = classes[c - 32] = kLetter;
+  for (int c = 'a'; c <= 'f'; ++c) classes[c] = classes[c - 32] = kLetter | kHexLetter;
+  for (int c = '0'; c <= '9'; ++c) classes[c] = kDigit;
+  classes['_'] = kUnderscore;
+  return classes;
+}();
+
+bool Of(unsigned char c, unsigned classes) { return (kByteClasses[c] & classes) != 0; }
+
 bool IsBlank(unsigned char c) { return c <= ' '; }
-bool IsLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool IsNameStart(unsigned char c) { return IsLetter(c) || c == '_'; }
-bool IsNameChar(unsigned char c) { return IsNameStart(c) || IsDigit(c); }
-bool IsHexDigit(unsigned char c) { return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+bool IsLetter(unsigned char c) { return Of(c, kLetter); }
+bool IsDigit(unsigned char c) { return Of(c, kDigit); }
+bool IsNameStart(unsigned char c) { return Of(c, kLetter | kUnderscore); }
+bool IsNameChar(unsigned char c) { return Of(c, kLetter | kUnderscore | kDigit); }
+bool IsHexDigit(unsigned char c) { return Of(c, kDigit | kHexLetter); }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool SameLetter(char a, char b) { return Upper(a) == Upper(b); }
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameLetter);
+}
 
 std::string UpperCase(std::string_view s) {
   std::string u(s);
@@ -93,37 +117,66 @@ std::optional<std::size_t> UnclosedComment(std::string_view s) {
   }
 }
 
+// The keywords that the outline and the declarations read, as a token may
+// spell them in any letter case.
+enum class Word : std::uint8_t {
+  None, Module, Procedure, Begin, End, If, ElseIf, Then, Else, While, Do, Var, Const,
+};
+
 struct Token {
   std::size_t begin = 0, end = 0;
 };
 
+// The keyword that `text`, a token, spells; Word::None for any other token.
+Word WordOf(std::string_view text) {
+  struct Spelt {
+    std::string_view upper;
+    Word word;
+  };
+  static constexpr Spelt kWords[] = {
+      {"MODULE", Word::Module}, {"PROCEDURE", Word::Procedure}, {"BEGIN", Word::Begin},
+      {"END", Word::End},       {"IF", Word::If},               {"ELSEIF", Word::ElseIf},
+      {"THEN", Word::Then},     {"ELSE", Word::Else},           {"WHILE", Word::While},
+      {"DO", Word::Do},         {"VAR", Word::Var},             {"CONST", Word::Const},
+  };
+  constexpr std::size_t kLongestKeyword = 9;  // PROCEDURE
+  if (text.size() > kLongestKeyword || !IsLetter(static_cast<unsigned char>(text[0])))
+    return Word::None;
+  const char first = Upper(text[0]);
+  for (const Spelt& w : kWords)
+    if (w.upper[0] == first && EqualFolded(text, w.upper)) return w.word;
+  return Word::None;
+}
+
+Word WordAt(std::string_view s, Token t) { return WordOf(s.substr(t.begin, t.end - t.begin)); }
+
 // The length of the token that starts at `at`, by the scanner's rules (names,
 // decimal and "$" literals, ":=", "<=", ">=", and single characters).
+template <bool (*More)(unsigned char)>
+std::size_t RunLength(std::string_view s, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < s.size() && More(static_cast<unsigned char>(s[end]))) ++end;
+  return end - at;
+}
+
 std::size_t TokenLength(std::string_view s, std::size_t at) {
   const auto c = static_cast<unsigned char>(s[at]);
-  bool (*more)(unsigned char) = nullptr;
-  if (IsNameStart(c))
-    more = IsNameChar;
-  else if (IsDigit(c))
-    more = IsDigit;
-  else if (c == '$')
-    more = IsHexDigit;
-  if (more) {
-    std::size_t end = at + 1;
-    while (end < s.size() && more(static_cast<unsigned char>(s[end]))) ++end;
-    return end - at;
-  }
+  if (IsNameStart(c)) return RunLength<IsNameChar>(s, at);
+  if (IsDigit(c)) return RunLength<IsDigit>(s, at);
+  if (c == '$') return RunLength<IsHexDigit>(s, at);
   const bool pairs = (c == ':' || c == '<' || c == '>') && at + 1 < s.size() && s[at + 1] == '=';
   return pairs ? 2 : 1;
 }
 
 // The next token at or after `at`, past blanks and comments, or none at the
-// end of the text (or inside a comment that is never closed).
+// end of the text (or inside a comment that is never closed). Reading on
+// from a point costs only what lies up to that token, so the rules read
+// what follows a token straight from the text.
 std::optional<Token> NextToken(std::string_view s, std::size_t at) {
   while (at < s.size()) {
     if (IsBlank(static_cast<unsigned char>(s[at]))) {
       ++at;
-    } else if (s.compare(at, 2, "(*") == 0) {
+    } else if (s[at] == '(' && at + 1 < s.size() && s[at + 1] == '*') {
       at = CommentEnd(s, at);
       if (at == npos) return std::nullopt;
     } else {
@@ -133,29 +186,32 @@ std::optional<Token> NextToken(std::string_view s, std::size_t at) {
   return std::nullopt;
 }
 
-// The last token that ends at or before `offset`.
-std::optional<Token> TokenBefore(std::string_view s, std::size_t offset) {
-  std::optional<Token> last;
-  for (auto t = NextToken(s, 0); t && t->end <= offset; t = NextToken(s, t->end)) last = t;
-  return last;
-}
-
 bool Is(std::string_view s, Token t, std::string_view upperText) {
-  return UpperCase(s.substr(t.begin, t.end - t.begin)) == upperText;
+  return EqualFolded(s.substr(t.begin, t.end - t.begin), upperText);
 }
 
 // The module's name as its heading gives it, with the token.
 std::optional<Token> ModuleNameToken(std::string_view s) {
   const auto keyword = NextToken(s, 0);
-  if (!keyword || !Is(s, *keyword, "MODULE")) return std::nullopt;
+  if (!keyword || WordAt(s, *keyword) != Word::Module) return std::nullopt;
   const auto name = NextToken(s, keyword->end);
   if (!name || !IsNameStart(static_cast<unsigned char>(s[name->begin]))) return std::nullopt;
   return name;
 }
 
-// A name as the checker compares it: upper case, its first 255 characters.
-std::string NameKey(std::string_view s, Token t) {
-  return UpperCase(s.substr(t.begin, std::min<std::size_t>(t.end - t.begin, 255)));
+// A name as the checker compares it: its first 255 characters, letter case
+// aside.
+constexpr std::size_t kNameSignificant = 255;
+
+std::string_view NameText(std::string_view s, Token t) {
+  return s.substr(t.begin, std::min(t.end - t.begin, kNameSignificant));
+}
+
+// The name in upper case, as messages show it.
+std::string NameKey(std::string_view s, Token t) { return UpperCase(NameText(s, t)); }
+
+bool SameName(std::string_view s, Token a, Token b) {
+  return EqualFolded(NameText(s, a), NameText(s, b));
 }
 
 // ---- The constructs open at a point -----------------------------------------
@@ -190,27 +246,28 @@ struct Outline {
 // becomes `to`, or, for `from` Open::None, `to` opens inside it. END closes
 // the innermost instead.
 struct OutlineStep {
-  std::string_view word;
+  Word word;
   Open from, to;
 };
 
 constexpr OutlineStep kOutlineSteps[] = {
-    {"MODULE", Open::None, Open::ModuleHead},
-    {"PROCEDURE", Open::None, Open::ProcedureHead},
-    {"BEGIN", Open::ModuleHead, Open::ModuleBody},
-    {"BEGIN", Open::ProcedureHead, Open::ProcedureBody},
-    {"BEGIN", Open::None, Open::Block},
-    {"IF", Open::None, Open::IfCondition},
-    {"ELSEIF", Open::None, Open::IfCondition},
-    {"THEN", Open::IfCondition, Open::ThenBranch},
-    {"ELSE", Open::None, Open::ElseBranch},
-    {"WHILE", Open::None, Open::WhileCondition},
-    {"DO", Open::WhileCondition, Open::WhileBody},
+    {Word::Module, Open::None, Open::ModuleHead},
+    {Word::Procedure, Open::None, Open::ProcedureHead},
+    {Word::Begin, Open::ModuleHead, Open::ModuleBody},
+    {Word::Begin, Open::ProcedureHead, Open::ProcedureBody},
+    {Word::Begin, Open::None, Open::Block},
+    {Word::If, Open::None, Open::IfCondition},
+    {Word::ElseIf, Open::None, Open::IfCondition},
+    {Word::Then, Open::IfCondition, Open::ThenBranch},
+    {Word::Else, Open::None, Open::ElseBranch},
+    {Word::While, Open::None, Open::WhileCondition},
+    {Word::Do, Open::WhileCondition, Open::WhileBody},
 };
 
-void TakeStep(Outline& outline, std::string_view word) {
+void TakeStep(Outline& outline, Word word) {
   outline.closedBefore = Open::None;
-  if (word == "END") {
+  if (word == Word::None) return;
+  if (word == Word::End) {
     outline.closedBefore = outline.Innermost();
     if (!outline.open.empty()) outline.open.pop_back();
     return;
@@ -240,28 +297,30 @@ class Walk {
  public:
   explicit Walk(std::string_view s) : bytes_(s) {}
 
-  void Take(Token t) {
-    const std::string word = KeywordText(t);
+  // Takes the next token, and returns the keyword it is.
+  Word Take(Token t) {
+    const Word word = WordAt(bytes_, t);
     if (nameNext_ && IsNameStart(static_cast<unsigned char>(bytes_[t.begin])))
       units.back().name = t;
     nameNext_ = false;
     const Open closing = outline.Innermost();
-    if (word == "END" && (closing == Open::ProcedureBody || closing == Open::ModuleBody)) {
+    if (word == Word::End && (closing == Open::ProcedureBody || closing == Open::ModuleBody)) {
       if (!units.empty()) units.pop_back();
       if (closing == Open::ModuleBody) moduleEnded = true;
     }
-    if (word == "MODULE" || word == "PROCEDURE") {
+    if (word == Word::Module || word == Word::Procedure) {
       units.push_back({opened_++, std::nullopt});
       nameNext_ = true;
     }
     TakeStep(outline, word);
+    return word;
   }
 
   // The unit that a name just taken declares its name in, `before` being
   // the token before it: a procedure's own name belongs to the unit around
   // the procedure.
-  const Unit* DeclaringUnit(const std::optional<Token>& before) const {
-    const bool ownName = before && KeywordText(*before) == "PROCEDURE";
+  const Unit* DeclaringUnit(const Token* before) const {
+    const bool ownName = before && WordAt(bytes_, *before) == Word::Procedure;
     const std::size_t depth = units.size() - (ownName ? 1 : 0);
     return depth == 0 ? nullptr : &units[depth - 1];
   }
@@ -271,36 +330,69 @@ class Walk {
   bool moduleEnded = false;  // the END of the module's body has been taken
 
  private:
-  // The token in upper case if it may be a keyword, else empty.
-  std::string KeywordText(Token t) const {
-    constexpr std::size_t kLongestKeyword = 9;  // PROCEDURE
-    const std::string_view text = bytes_.substr(t.begin, t.end - t.begin);
-    const bool mayBeKeyword =
-        IsLetter(static_cast<unsigned char>(text[0])) && text.size() <= kLongestKeyword;
-    return mayBeKeyword ? UpperCase(text) : std::string();
-  }
-
   std::string_view bytes_;
   int opened_ = 0;
   bool nameNext_ = false;
 };
 
-// What is open at `offset`, from the tokens before it.
-Walk WalkTo(std::string_view s, std::size_t offset) {
-  Walk walk(s);
-  for (auto t = NextToken(s, 0); t && t->begin < offset; t = NextToken(s, t->end)) walk.Take(*t);
-  return walk;
-}
+// The tokens of the text from its start, read once for all the findings of
+// a check and only as far as the rules ask: the token before a point, and
+// what is open there, need every token before it. The walk through them is
+// kept too, so that the findings, which come in the order of the text, are
+// walked to in one pass.
+class Tokens {
+ public:
+  explicit Tokens(std::string_view s) : bytes_(s), walk_(s) {}
 
-Outline OutlineAt(std::string_view s, std::size_t offset) { return WalkTo(s, offset).outline; }
+  // The tokens that begin before `offset` (npos: all of them), in order.
+  std::span<const Token> Before(std::size_t offset) {
+    while (!ended_ && (read_.empty() || read_.back().begin < offset)) Read();
+    const auto end = std::lower_bound(read_.begin(), read_.end(), offset,
+                                      [](const Token& t, std::size_t o) { return t.begin < o; });
+    return {read_.data(), static_cast<std::size_t>(end - read_.begin())};
+  }
+
+  std::span<const Token> All() { return Before(npos); }
+
+  // The last token that ends at or before `offset`. Only the last token
+  // that begins before it may reach past it.
+  std::optional<Token> EndingBefore(std::size_t offset) {
+    std::span<const Token> before = Before(offset);
+    if (!before.empty() && before.back().end > offset) before = before.first(before.size() - 1);
+    return before.empty() ? std::nullopt : std::optional<Token>(before.back());
+  }
+
+  // What is open at `offset`, after the tokens that begin before it.
+  Walk WalkTo(std::size_t offset) {
+    const std::span<const Token> before = Before(offset);
+    if (before.size() < walked_) {  // a point before the last one: walk anew
+      walk_ = Walk(bytes_);
+      walked_ = 0;
+    }
+    for (; walked_ < before.size(); ++walked_) walk_.Take(before[walked_]);
+    return walk_;
+  }
+
+ private:
+  void Read() {
+    // Room for the tokens of a text of usual density at once: growing the
+    // vector step by step, for a large text, costs more than the reading.
+    if (read_.empty()) read_.reserve(bytes_.size() / 4);
+    const auto t = NextToken(bytes_, read_.empty() ? 0 : read_.back().end);
+    if (t)
+      read_.push_back(*t);
+    else
+      ended_ = true;
+  }
+
+  std::string_view bytes_;
+  std::vector<Token> read_;
+  bool ended_ = false;
+  Walk walk_;
+  std::size_t walked_ = 0;  // the tokens `walk_` has taken
+};
 
 // ---- Names one edit apart ---------------------------------------------------
-
-bool SameLetter(char a, char b) { return Upper(a) == Upper(b); }
-
-bool EqualFolded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameLetter);
-}
 
 std::array<std::string_view, symWrite - symVar + 1> Keywords() {
   std::array<std::string_view, symWrite - symVar + 1> all{};
@@ -453,6 +545,7 @@ constexpr std::string_view kFactorStart = "Identifier, Integer, (";
 // finding's token as offsets into the text.
 struct Scene {
   const Text& text;
+  Tokens& tokens;  // shared by the findings of the check
   const Finding& finding;
   const HintContext& context;
   Expectation expectation;  // for an "Error 1"; empty otherwise
@@ -507,7 +600,7 @@ bool IsSign(std::string_view found) { return found == "+" || found == "-"; }
 
 bool SignAfterOperator(const Scene& s, Hints& hints) {
   if (s.expectation.expected != kFactorStart || !IsSign(s.expectation.found)) return false;
-  const auto before = TokenBefore(s.text.bytes, s.token.begin);
+  const auto before = s.tokens.EndingBefore(s.token.begin);
   const bool afterOperator = before && before->end - before->begin == 1 &&
                              std::string_view("+-*/").find(s.text.bytes[before->begin]) != npos;
   if (!afterOperator) return false;
@@ -529,7 +622,7 @@ bool ElseWithoutEnd(const Scene& s, Hints& hints) {
   if (!isElse && !s.Expects("END", "ELSEIF")) return false;
   // Only a THEN branch left open is at fault; an ELSE inside a WHILE or a
   // block, after a ";" or after an ELSE branch is another fault.
-  if (OutlineAt(s.text.bytes, s.token.begin).Innermost() != Open::ThenBranch) return false;
+  if (s.tokens.WalkTo(s.token.begin).outline.Innermost() != Open::ThenBranch) return false;
   hints.push_back(
       {isElse ? "every branch of an IF ends in its own END: IF a = 1 THEN ... END ELSE ... END"
               : "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
@@ -548,29 +641,26 @@ bool ElseWithoutEnd(const Scene& s, Hints& hints) {
 // name that PROCEDURE declares anyway).
 enum class Declares : std::uint8_t { No, Maybe, Surely };
 
-Declares DeclaresBetween(std::string_view bytes, const std::optional<Token>& before, Token t,
-                         std::string_view section) {
+Declares DeclaresBetween(std::string_view bytes, const Token* before, const Token* after,
+                         Word section) {
   static constexpr std::string_view kSurelyAfter[] = {"VAR", "CONST", "PROCEDURE"};
-  const auto is = [&](const std::optional<Token>& u, std::string_view text) {
+  const auto is = [&](const Token* u, std::string_view text) {
     return u && Is(bytes, *u, text);
   };
   if (std::any_of(std::begin(kSurelyAfter), std::end(kSurelyAfter),
                   [&](std::string_view k) { return is(before, k); }))
     return Declares::Surely;
-  if (is(before, ",")) return section == "VAR" ? Declares::Surely : Declares::No;
+  if (is(before, ",")) return section == Word::Var ? Declares::Surely : Declares::No;
   if (!is(before, ";")) return Declares::No;
-  const auto after = NextToken(bytes, t.end);
-  if ((is(after, ",") && section == "VAR") || (is(after, "=") && section == "CONST"))
+  if ((is(after, ",") && section == Word::Var) || (is(after, "=") && section == Word::Const))
     return Declares::Surely;
   return is(after, ";") ? Declares::Maybe : Declares::No;
 }
 
-// The word that opens the section a token stands in, if `t` is one.
-std::optional<std::string_view> SectionWord(std::string_view bytes, Token t) {
-  static constexpr std::string_view kSections[] = {"VAR", "CONST", "PROCEDURE", "BEGIN"};
-  for (const std::string_view k : kSections)
-    if (Is(bytes, t, k)) return k;
-  return std::nullopt;
+// Whether `word` opens the section the tokens after it stand in.
+bool OpensSection(Word word) {
+  static constexpr Word kSections[] = {Word::Var, Word::Const, Word::Procedure, Word::Begin};
+  return std::find(std::begin(kSections), std::end(kSections), word) != std::end(kSections);
 }
 
 // A declaration of a name found in the text, and where it stands from a use
@@ -585,11 +675,30 @@ struct Declaration {
   Where where;
 };
 
+// Whether the name of `at` is written anywhere else in the text, as a token
+// or inside one, letter case aside. Horspool's search, which skips ahead by
+// up to the name's length, it spares the walk through all the tokens for
+// the usual unknown name, one written once.
+bool WrittenElsewhere(std::string_view bytes, Token at) {
+  const std::string_view name = NameText(bytes, at);
+  const std::size_t n = name.size();
+  if (n == 0) return true;
+  // How far the name may move on when the byte under its last character is
+  // `c`: to the last place of `c` in the name before its end.
+  std::array<std::size_t, 256> skip;
+  skip.fill(n);
+  for (std::size_t i = 0; i + 1 < n; ++i) skip[static_cast<unsigned char>(Upper(name[i]))] = n - 1 - i;
+  for (std::size_t pos = 0; pos + n <= bytes.size();
+       pos += skip[static_cast<unsigned char>(Upper(bytes[pos + n - 1]))])
+    if (pos != at.begin && EqualFolded(bytes.substr(pos, n), name)) return true;
+  return false;
+}
+
 // The tokens other than `at` that declare the name of `at`, at least as
 // surely as `least`, in the order of the text.
-std::vector<Declaration> DeclarationsElsewhere(const Text& text, Token at, Declares least) {
-  const std::string_view bytes = text.bytes;
-  const std::string key = NameKey(bytes, at);
+std::vector<Declaration> DeclarationsElsewhere(const Scene& s, Token at, Declares least) {
+  const std::string_view bytes = s.text.bytes;
+  if (!WrittenElsewhere(bytes, at)) return {};
   struct Found {
     Token token;
     int unit;  // -1: outside the module
@@ -597,18 +706,21 @@ std::vector<Declaration> DeclarationsElsewhere(const Text& text, Token at, Decla
   std::vector<Found> found;
   std::vector<int> openAtUse;
   Walk walk(bytes);
-  std::optional<Token> before;
-  std::string_view section;
-  for (auto t = NextToken(bytes, 0); t; before = t, t = NextToken(bytes, t->end)) {
-    walk.Take(*t);
-    if (t->begin == at.begin)
+  Word section = Word::None;
+  const std::span<const Token> all = s.tokens.All();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Token t = all[i];
+    const Word word = walk.Take(t);
+    if (t.begin == at.begin)
       for (const Unit& u : walk.units) openAtUse.push_back(u.id);
-    if (const auto word = SectionWord(bytes, *t)) section = *word;
-    if (t->begin == at.begin || !IsNameStart(text.Byte(t->begin)) || NameKey(bytes, *t) != key ||
-        DeclaresBetween(bytes, before, *t, section) < least)
+    if (OpensSection(word)) section = word;
+    if (t.begin == at.begin || !SameName(bytes, t, at) || !IsNameStart(s.text.Byte(t.begin)))
       continue;
+    const Token* before = i > 0 ? &all[i - 1] : nullptr;
+    const Token* after = i + 1 < all.size() ? &all[i + 1] : nullptr;
+    if (DeclaresBetween(bytes, before, after, section) < least) continue;
     const Unit* unit = walk.moduleEnded ? nullptr : walk.DeclaringUnit(before);
-    found.push_back({*t, unit ? unit->id : -1});
+    found.push_back({t, unit ? unit->id : -1});
   }
   std::vector<Declaration> declarations;
   for (const Found& f : found) {
@@ -623,8 +735,8 @@ std::vector<Declaration> DeclarationsElsewhere(const Text& text, Token at, Decla
 // Whether the name of token `at` may be declared elsewhere in the text: then
 // it is more likely a name meant as written (one that this use cannot see,
 // say, declared later or in another procedure) than a slip.
-bool DeclaredElsewhere(const Text& text, Token at) {
-  return !DeclarationsElsewhere(text, at, Declares::Maybe).empty();
+bool DeclaredElsewhere(const Scene& s, Token at) {
+  return !DeclarationsElsewhere(s, at, Declares::Maybe).empty();
 }
 
 // The keywords that may stand where an "Error 1" expected one: those it
@@ -639,12 +751,12 @@ std::vector<std::string_view> KeywordsExpected(std::string_view expected) {
 }
 
 bool MisspeltKeyword(const Scene& s, Hints& hints) {
-  if (s.expectation.found != "Identifier" || AssignedTo(s) || DeclaredElsewhere(s.text, s.token))
+  if (s.expectation.found != "Identifier" || AssignedTo(s) || DeclaredElsewhere(s, s.token))
     return false;
   std::vector<std::string_view> words = KeywordsExpected(s.expectation.expected);
   // Right after the END of a THEN branch the IF may go on.
   if (s.expectation.expected == "END" &&
-      OutlineAt(s.text.bytes, s.token.begin).closedBefore == Open::ThenBranch)
+      s.tokens.WalkTo(s.token.begin).outline.closedBefore == Open::ThenBranch)
     words.insert(words.end(), {Spelling(symElseIf), Spelling(symElse)});
   const auto keyword = OnlySlip(s.TokenText(), words);
   if (!keyword) return false;
@@ -658,11 +770,11 @@ bool MisspeltKeyword(const Scene& s, Hints& hints) {
 bool KeywordTakenForName(const Scene& s, Hints& hints) {
   if (s.expectation.expected != ";" && s.expectation.expected != "=") return false;
   const std::string_view bytes = s.text.bytes;
-  const auto name = TokenBefore(bytes, s.token.begin);
+  const auto name = s.tokens.EndingBefore(s.token.begin);
   if (!name || !IsNameStart(s.text.Byte(name->begin))) return false;
-  const auto before = TokenBefore(bytes, name->begin);
+  const auto before = s.tokens.EndingBefore(name->begin);
   if (!before || !Is(bytes, *before, ";")) return false;
-  if (DeclaredElsewhere(s.text, *name)) return false;
+  if (DeclaredElsewhere(s, *name)) return false;
   const std::string_view word = bytes.substr(name->begin, name->end - name->begin);
   const auto keyword = OnlySlip(word, KeywordsExpected("BEGIN"));
   if (!keyword) return false;
@@ -708,13 +820,13 @@ bool ClosingNameShape(const Scene& s) {
 // itself, or the closing name) more likely follow a missing END.
 bool StatementMayFollow(const Scene& s) {
   const std::string_view bytes = s.text.bytes;
-  const Walk walk = WalkTo(bytes, s.token.begin);
+  const Walk walk = s.tokens.WalkTo(s.token.begin);
   const Open innermost = walk.outline.Innermost();
   if (innermost != Open::ModuleBody && innermost != Open::ProcedureBody) return false;
   if (s.expectation.found == "BEGIN") return innermost == Open::ModuleBody;
   if (s.expectation.found != "Identifier" || walk.units.empty()) return true;
   const auto names = [&](const Unit& u) {
-    return u.name && NameKey(bytes, *u.name) == NameKey(bytes, s.token);
+    return u.name && SameName(bytes, *u.name, s.token);
   };
   const auto after = NextToken(bytes, s.token.end);
   const bool closingName = after && Is(bytes, *after, ";") && names(walk.units.back());
@@ -730,7 +842,7 @@ bool SemicolonMissing(const Scene& s, Hints& hints) {
     if (OnlySlip(s.TokenText(), Keywords()) || ClosingNameShape(s)) return false;
   }
   if (s.expectation.expected == "END" && !StatementMayFollow(s)) return false;
-  const auto before = TokenBefore(s.text.bytes, s.token.begin);
+  const auto before = s.tokens.EndingBefore(s.token.begin);
   if (!before) return false;
   const Position end = s.text.At(before->end);
   if (end.line >= s.text.At(s.token.begin).line) return false;
@@ -756,7 +868,7 @@ bool ModuleNameUsed(const Scene& s, Hints& hints) {
 // and some hidden, leave it unclear which was meant; a declaration after the
 // module's END declares nothing.
 bool DeclaredOutOfSight(const Scene& s, Hints& hints) {
-  std::vector<Declaration> found = DeclarationsElsewhere(s.text, s.token, Declares::Surely);
+  std::vector<Declaration> found = DeclarationsElsewhere(s, s.token, Declares::Surely);
   std::erase_if(found, [](const Declaration& d) { return d.where == Declaration::Outside; });
   if (found.empty()) return false;
   const auto isLater = [&](const Declaration& d) { return d.token.begin > s.token.begin; };
@@ -795,7 +907,7 @@ Place PlaceOf(const Scene& s) {
     return t && std::any_of(std::begin(words), std::end(words),
                             [&](std::string_view w) { return Is(bytes, *t, w); });
   };
-  if (!is(TokenBefore(bytes, s.token.begin), kBeforeStatement)) return Place::Expression;
+  if (!is(s.tokens.EndingBefore(s.token.begin), kBeforeStatement)) return Place::Expression;
   if (AssignedTo(s)) return Place::Target;
   const auto after = NextToken(bytes, s.token.end);
   return !after || is(after, kAfterCall) ? Place::Call : Place::Statement;
@@ -828,7 +940,7 @@ std::vector<std::string_view> CandidatesAt(Place place, const HintContext& conte
 
 bool NameMisspelt(const Scene& s, Hints& hints) {
   const auto name = OnlySlip(s.finding.name, CandidatesAt(PlaceOf(s), s.context));
-  if (!name || DeclaredElsewhere(s.text, s.token)) return false;
+  if (!name || DeclaredElsewhere(s, s.token)) return false;
   hints.push_back({Join({"did you mean '", *name, "'?"}), {}});
   return true;
 }
@@ -876,7 +988,7 @@ constexpr std::string_view kNameCharacters =
 bool IsPrime(const Scene& s, Character c) {
   if (c.codePoint != '\'' && c.codePoint != 0x2019) return false;
   const std::string_view bytes = s.text.bytes;
-  const auto name = TokenBefore(bytes, s.token.begin);
+  const auto name = s.tokens.EndingBefore(s.token.begin);
   if (!name || name->end != s.token.begin || !IsNameStart(s.text.Byte(name->begin))) return false;
   const std::size_t next = s.token.begin + c.length;
   return next >= bytes.size() || IsBlank(s.text.Byte(next)) || bytes.compare(next, 2, ":=") == 0;
@@ -913,7 +1025,7 @@ bool StandsInName(const Scene& s, Character c) {
   const std::size_t at = s.token.begin;
   if ((at > 0 && IsNameChar(s.text.Byte(at - 1))) || IsNameChar(s.text.Byte(at + c.length)))
     return true;
-  const auto before = TokenBefore(s.text.bytes, at);
+  const auto before = s.tokens.EndingBefore(at);
   return before && std::any_of(std::begin(kBeforeName), std::end(kBeforeName),
                                [&](std::string_view w) { return Is(s.text.bytes, *before, w); });
 }
@@ -997,13 +1109,14 @@ const std::vector<RulesOf>& RuleTable() {
   return table;
 }
 
-void HintFinding(const Text& text, const HintContext& context, Finding& finding) {
+void HintFinding(const Text& text, Tokens& tokens, const HintContext& context,
+                 Finding& finding) {
   const auto entry = std::find_if(RuleTable().begin(), RuleTable().end(),
                                   [&](const RulesOf& r) { return r.code == finding.code; });
   if (entry == RuleTable().end()) return;
   if (!finding.span) return;  // every rule reads the token at fault
   const Token token{text.Offset(finding.span->start), text.Offset(finding.span->end)};
-  const Scene scene{text, finding, context,
+  const Scene scene{text, tokens, finding, context,
                     ParseExpectation(finding.message).value_or(Expectation{}), token};
   for (const Rule rule : entry->rules)
     if (rule(scene, finding.hints)) return;
@@ -1024,5 +1137,6 @@ bool OneEditApart(std::string_view a, std::string_view b) {
 void AddHints(CheckResult& result, std::string_view source, const HintContext& context) {
   if (result.findings.empty()) return;
   const Text text(source);
-  for (Finding& finding : result.findings) HintFinding(text, context, finding);
+  Tokens tokens(source);
+  for (Finding& finding : result.findings) HintFinding(text, tokens, context, finding);
 }
