@@ -172,18 +172,24 @@ std::size_t TokenLength(std::string_view s, std::size_t at) {
 // end of the text (or inside a comment that is never closed). Reading on
 // from a point costs only what lies up to that token, so the rules read
 // what follows a token straight from the text.
-std::optional<Token> NextToken(std::string_view s, std::size_t at) {
+std::size_t TokenStart(std::string_view s, std::size_t at) {
   while (at < s.size()) {
     if (IsBlank(static_cast<unsigned char>(s[at]))) {
       ++at;
     } else if (s[at] == '(' && at + 1 < s.size() && s[at + 1] == '*') {
       at = CommentEnd(s, at);
-      if (at == npos) return std::nullopt;
+      if (at == npos) return npos;
     } else {
-      return Token{at, at + TokenLength(s, at)};
+      return at;
     }
   }
-  return std::nullopt;
+  return npos;
+}
+
+std::optional<Token> NextToken(std::string_view s, std::size_t at) {
+  const std::size_t begin = TokenStart(s, at);
+  if (begin == npos) return std::nullopt;
+  return Token{begin, begin + TokenLength(s, begin)};
 }
 
 bool Is(std::string_view s, Token t, std::string_view upperText) {
@@ -346,7 +352,7 @@ class Tokens {
 
   // The tokens that begin before `offset` (npos: all of them), in order.
   std::span<const Token> Before(std::size_t offset) {
-    while (!ended_ && (read_.empty() || read_.back().begin < offset)) Read();
+    ReadTo(offset);
     const auto end = std::lower_bound(read_.begin(), read_.end(), offset,
                                       [](const Token& t, std::size_t o) { return t.begin < o; });
     return {read_.data(), static_cast<std::size_t>(end - read_.begin())};
@@ -374,19 +380,23 @@ class Tokens {
   }
 
  private:
-  void Read() {
+  // Reads on until a token begins at or after `offset`, or the tokens end.
+  void ReadTo(std::size_t offset) {
     // Room for the tokens of a text of usual density at once: growing the
     // vector step by step, for a large text, costs more than the reading.
     if (read_.empty()) read_.reserve(bytes_.size() / 4);
-    const auto t = NextToken(bytes_, read_.empty() ? 0 : read_.back().end);
-    if (t)
-      read_.push_back(*t);
-    else
-      ended_ = true;
+    while (!ended_ && (read_.empty() || read_.back().begin < offset)) {
+      const std::size_t begin = TokenStart(bytes_, next_);
+      ended_ = begin == npos;
+      if (ended_) return;
+      next_ = begin + TokenLength(bytes_, begin);
+      read_.push_back({begin, next_});
+    }
   }
 
   std::string_view bytes_;
   std::vector<Token> read_;
+  std::size_t next_ = 0;  // where the next token is looked for
   bool ended_ = false;
   Walk walk_;
   std::size_t walked_ = 0;  // the tokens `walk_` has taken
@@ -675,11 +685,10 @@ struct Declaration {
   Where where;
 };
 
-// Whether the name of `at` is written anywhere else in the text, as a token
-// or inside one, letter case aside. Horspool's search, which skips ahead by
-// up to the name's length, it spares the walk through all the tokens for
-// the usual unknown name, one written once.
-bool WrittenElsewhere(std::string_view bytes, Token at) {
+// Whether the name of `at` is written in the text from `from` on, but not
+// at `at`, as a token or inside one, letter case aside. Horspool's search,
+// which skips ahead by up to the name's length.
+bool WrittenFrom(std::string_view bytes, std::size_t from, Token at) {
   const std::string_view name = NameText(bytes, at);
   const std::size_t n = name.size();
   if (n == 0) return true;
@@ -688,17 +697,29 @@ bool WrittenElsewhere(std::string_view bytes, Token at) {
   std::array<std::size_t, 256> skip;
   skip.fill(n);
   for (std::size_t i = 0; i + 1 < n; ++i) skip[static_cast<unsigned char>(Upper(name[i]))] = n - 1 - i;
-  for (std::size_t pos = 0; pos + n <= bytes.size();
+  for (std::size_t pos = from; pos + n <= bytes.size();
        pos += skip[static_cast<unsigned char>(Upper(bytes[pos + n - 1]))])
     if (pos != at.begin && EqualFolded(bytes.substr(pos, n), name)) return true;
   return false;
+}
+
+// Whether a token other than `at` may have the name of `at`: one of the
+// tokens up to `at` has it, or the text after them holds it. The rules read
+// the tokens before a name at fault anyway; for the usual unknown name, one
+// written once, this spares reading and walking through those after it.
+bool NamedElsewhere(const Scene& s, Token at) {
+  const std::string_view bytes = s.text.bytes;
+  const std::span<const Token> read = s.tokens.Before(at.end);
+  return std::any_of(read.begin(), read.end(),
+                     [&](Token t) { return t.begin != at.begin && SameName(bytes, t, at); }) ||
+         WrittenFrom(bytes, read.empty() ? 0 : read.back().end, at);
 }
 
 // The tokens other than `at` that declare the name of `at`, at least as
 // surely as `least`, in the order of the text.
 std::vector<Declaration> DeclarationsElsewhere(const Scene& s, Token at, Declares least) {
   const std::string_view bytes = s.text.bytes;
-  if (!WrittenElsewhere(bytes, at)) return {};
+  if (!NamedElsewhere(s, at)) return {};
   struct Found {
     Token token;
     int unit;  // -1: outside the module
