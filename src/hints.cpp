@@ -168,10 +168,8 @@ std::size_t TokenLength(std::string_view s, std::size_t at) {
   return pairs ? 2 : 1;
 }
 
-// The next token at or after `at`, past blanks and comments, or none at the
-// end of the text (or inside a comment that is never closed). Reading on
-// from a point costs only what lies up to that token, so the rules read
-// what follows a token straight from the text.
+// Where the next token at or after `at` starts, past blanks and comments;
+// npos at the end of the text (or inside a comment that is never closed).
 std::size_t TokenStart(std::string_view s, std::size_t at) {
   while (at < s.size()) {
     if (IsBlank(static_cast<unsigned char>(s[at]))) {
@@ -186,6 +184,9 @@ std::size_t TokenStart(std::string_view s, std::size_t at) {
   return npos;
 }
 
+// The next token at or after `at`, if any. Reading on from a point costs
+// only what lies up to that token, so the rules read what follows a token
+// straight from the text.
 std::optional<Token> NextToken(std::string_view s, std::size_t at) {
   const std::size_t begin = TokenStart(s, at);
   if (begin == npos) return std::nullopt;
