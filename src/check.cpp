@@ -126,9 +126,10 @@ CheckResult Run(Job job) {
 #if defined(__EMSCRIPTEN__)
 
 // Without threads, checks run on the caller's stack; the browser's limit on
-// nesting keeps them inside it.
+// nesting, which the WebAssembly build sets (src/wasm/CMakeLists.txt), keeps
+// them inside it.
 #ifndef PARSER_WASM_NESTING
-#define PARSER_WASM_NESTING 2000
+#error "the WebAssembly build sets PARSER_WASM_NESTING"
 #endif
 
 }  // namespace

@@ -2,7 +2,6 @@
 // the files one after another, writes each result in the chosen form, and
 // works out the exit status.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,43 +41,11 @@ bool IsStandardInput(const std::string& file) { return file.empty() || file == "
 
 // ---- The GNU and JSON forms ---------------------------------------------
 
-// Regular files up to this size are read whole, so that hints can be given;
-// larger ones are streamed, as the console form streams every file, and get
-// no hints.
+// Regular files up to this size are read whole for their hints; larger ones
+// get none. Files are read into a buffer kept from file to file.
 constexpr std::size_t kWholeFileLimit = std::size_t{64} << 20;
-// Files from this size on are mapped rather than read: copying them into
-// fresh memory would cost a sixth of the check. Smaller ones are read into a
-// buffer kept from file to file, which a mapping per file would cost more.
-constexpr std::size_t kMapFrom = std::size_t{1} << 20;
 
 enum class Read : unsigned char { Whole, Stream, OutOfMemory };
-
-// The text of one file in memory: in the caller's buffer, or mapped (a
-// mapped file that another process cuts short while it is checked ends the
-// run with SIGBUS, as with any program that maps its input; only large
-// files are mapped).
-class WholeText {
- public:
-  WholeText() = default;
-  WholeText(const WholeText&) = delete;
-  WholeText& operator=(const WholeText&) = delete;
-  ~WholeText() {
-    if (map_ != nullptr) munmap(map_, text_.size());
-  }
-  std::string_view text() const { return text_; }
-  void Set(std::string_view text) { text_ = text; }
-  bool Map(int fd, std::size_t size) {
-    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (map == MAP_FAILED) return false;
-    map_ = map;
-    text_ = {static_cast<const char*>(map), size};
-    return true;
-  }
-
- private:
-  void* map_ = nullptr;
-  std::string_view text_;
-};
 
 // Reads `fd` to its end into `buffer`; false on a read error.
 bool ReadToEnd(int fd, std::string& buffer, std::size_t sizeHint) {
@@ -96,11 +63,11 @@ bool ReadToEnd(int fd, std::string& buffer, std::size_t sizeHint) {
   return true;
 }
 
-// Puts the whole of `fd` into `whole` if it is a regular file (up to the
+// Puts the whole of `fd` into `buffer` if it is a regular file (up to the
 // limit) or a pipe. Devices, directories, large files, read errors and files
 // that do not fit into memory are left to the streaming check, which gives
 // the same result as the console form.
-Read ReadWhole(int fd, std::string& buffer, WholeText& whole) {
+Read ReadWhole(int fd, std::string& buffer) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return Read::Stream;
   const bool regular = S_ISREG(st.st_mode);
@@ -108,11 +75,8 @@ Read ReadWhole(int fd, std::string& buffer, WholeText& whole) {
   const std::size_t size = regular ? static_cast<std::size_t>(st.st_size) : 0;
   if (size > kWholeFileLimit) return Read::Stream;
   const off_t start = regular ? lseek(fd, 0, SEEK_CUR) : 0;
-  if (size >= kMapFrom && start == 0) return whole.Map(fd, size) ? Read::Whole : Read::Stream;
   try {
-    if (!ReadToEnd(fd, buffer, size)) return Read::Stream;
-    whole.Set(buffer);
-    return Read::Whole;
+    return ReadToEnd(fd, buffer, size) ? Read::Whole : Read::Stream;
   } catch (const std::bad_alloc&) {
     // A file can still be streamed, from where it was; what a pipe gave is
     // gone.
@@ -146,26 +110,24 @@ CheckResult CheckWhole(const std::string& file, std::string& buffer) {
   options.hints = true;
   const bool standardInput = IsStandardInput(file);
   Read read = Read::Stream;
-  WholeText whole;
   if (standardInput) {
-    if (!StandardInputClosed && isatty(STDIN_FILENO) == 0)
-      read = ReadWhole(STDIN_FILENO, buffer, whole);
+    if (!StandardInputClosed && isatty(STDIN_FILENO) == 0) read = ReadWhole(STDIN_FILENO, buffer);
   } else if (const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
       CheckResult streamed = CheckFile(file);
-      if (!streamed.findings.empty()) read = ReadWhole(fd, buffer, whole);
+      if (!streamed.findings.empty()) read = ReadWhole(fd, buffer);
       if (read != Read::Whole) {
         close(fd);
         return streamed;
       }
     } else {
-      read = ReadWhole(fd, buffer, whole);
+      read = ReadWhole(fd, buffer);
     }
     close(fd);
   }
   switch (read) {
-    case Read::Whole: return CheckText(whole.text(), options);
+    case Read::Whole: return CheckText(buffer, options);
     case Read::OutOfMemory: return OutOfMemoryResult();
     case Read::Stream: break;
   }
