@@ -595,7 +595,9 @@ bool CommentNeverClosed(const Scene& s, Hints& hints) {
 
 bool EqualsForAssignment(const Scene& s, Hints& hints) {
   if (!s.Expects(":=", "=")) return false;
-  hints.push_back({"an assignment is written ':='; '=' compares two values in a condition", {}});
+  hints.push_back({"an assignment is written ':='; '=' compares two values in a condition",
+                   {},
+                   Fix{*s.finding.span, ":="}});
   return true;
 }
 

@@ -36,11 +36,21 @@ struct Span {
   bool operator==(const Span&) const = default;
 };
 
+// One certain edit that mends a finding: `span` of the checked source is
+// replaced by `text` (an empty span inserts, an empty text deletes).
+struct Fix {
+  Span span;
+  std::string text;
+  bool operator==(const Fix&) const = default;
+};
+
 // A hint: one short sentence on the likely cause of a finding, with a place
-// that it refers to where it has one.
+// that it refers to where it has one, and the edit that mends the finding
+// where exactly one edit does.
 struct Hint {
   std::string text;
   std::optional<Span> related;
+  std::optional<Fix> fix = std::nullopt;
 };
 
 // A warning, the diagnostic that ends a check, or the failure that ends it.

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kJsonVersion = 1;
+constexpr int kJsonVersion = 2;
 
 constexpr std::string_view kOutcomeNames[] = {"clean", "diagnostic", "failure"};
 constexpr std::string_view kSeverityNames[] = {"error", "warning"};
@@ -33,7 +33,12 @@ void PutSpan(json& object, const std::optional<Span>& span) {
 json HintObject(const Hint& hint) {
   json related = nullptr;
   if (hint.related) PutSpan(related, hint.related);
-  return {{"text", hint.text}, {"related", std::move(related)}};
+  json fix = nullptr;
+  if (hint.fix) {
+    PutSpan(fix, hint.fix->span);
+    fix["text"] = hint.fix->text;
+  }
+  return {{"text", hint.text}, {"related", std::move(related)}, {"fix", std::move(fix)}};
 }
 
 json FindingObject(const Finding& finding) {

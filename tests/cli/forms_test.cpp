@@ -97,10 +97,14 @@ void ExpectFindingSchema(const ordered_json& f) {
   else EXPECT_TRUE(f["consoleLine"].is_number_integer()) << f;
   ASSERT_TRUE(f["hints"].is_array()) << f;
   for (const ordered_json& hint : f["hints"]) {
-    const char* const hintKeys[] = {"text", "related"};
+    const char* const hintKeys[] = {"text", "related", "fix"};
     ExpectKeys(hint, hintKeys);
     EXPECT_TRUE(hint["text"].is_string()) << hint;
     if (!hint["related"].is_null()) ExpectSpanOrNull(hint["related"]);
+    if (!hint["fix"].is_null()) {
+      ExpectSpanOrNull(hint["fix"]);
+      EXPECT_TRUE(hint["fix"]["text"].is_string()) << hint;
+    }
   }
 }
 
@@ -110,7 +114,7 @@ ordered_json ParseChecked(const std::string& line) {
   const ordered_json j = ordered_json::parse(line);
   const char* const keys[] = {"version", "file", "outcome", "findings", "failure"};
   ExpectKeys(j, keys);
-  EXPECT_EQ(j["version"], 1);
+  EXPECT_EQ(j["version"], 2);
   EXPECT_TRUE(j["file"].is_string());
   EXPECT_TRUE(IsOneOf(j["outcome"], {"clean", "diagnostic", "failure"})) << j;
   EXPECT_TRUE(j["findings"].is_array());

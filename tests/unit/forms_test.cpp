@@ -77,7 +77,7 @@ nlohmann::json Parsed(const CheckResult& result, std::string_view file) {
 
 TEST(JsonForm, CarriesEveryFieldOfTheFindings) {
   const nlohmann::json j = Parsed(WarningThenUnknown(), "dir/a.mod");
-  EXPECT_EQ(j["version"], 1);
+  EXPECT_EQ(j["version"], 2);
   EXPECT_EQ(j["file"], "dir/a.mod");
   EXPECT_EQ(j["outcome"], "diagnostic");
   EXPECT_TRUE(j["failure"].is_null());
@@ -94,8 +94,8 @@ TEST(JsonForm, CarriesEveryFieldOfTheFindings) {
       "consoleLine": 7,
       "hints": [
         {"text": "a variable of a similar name is declared here",
-         "related": {"line": 2, "column": 5, "endLine": 2, "endColumn": 10}},
-        {"text": "names must be declared before their use", "related": null}]})"));
+         "related": {"line": 2, "column": 5, "endLine": 2, "endColumn": 10}, "fix": null},
+        {"text": "names must be declared before their use", "related": null, "fix": null}]})"));
 }
 
 TEST(JsonForm, FailureWithoutPosition) {
