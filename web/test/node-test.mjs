@@ -35,7 +35,7 @@ test("every example gives its expected console output", () => {
 test("the result is the JSON form's, its findings those of the console lines", () => {
   for (const { name, text } of examples) {
     const { console: out, result } = checker.check(text);
-    assert.equal(result.version, 1, name);
+    assert.equal(result.version, 2, name);
     const lines = out.split(/\r?\n/).filter(Boolean);
     for (const finding of result.findings.filter((f) => f.consoleLine != null)) {
       assert.ok(lines.includes(`${finding.consoleLine}: ${finding.message}`), `${name}: ${finding.message}`);

@@ -154,3 +154,12 @@ export function typical(lines, seed = 1) {
   out.push("  WRITE total", "END Typical;");
   return out.join("\n") + "\n";
 }
+
+// `length` printable ASCII characters at random: the text that compresses
+// worst (a link to it is longest).
+export function asciiNoise(length, seed = 1) {
+  const pick = random(seed);
+  let text = "";
+  while (text.length < length) text += String.fromCharCode(32 + pick(95));
+  return text;
+}

@@ -1,5 +1,6 @@
-// The page's own pieces under node: the highlighting of the language and
-// the conversion of the checker's byte columns into editor offsets.
+// The page's own pieces under node: the highlighting of the language, the
+// conversion of the checker's byte columns into editor offsets, and the
+// program kept in storage and in a link.
 //   node web/test/units-test.mjs
 import assert from "node:assert/strict";
 import test from "node:test";
@@ -7,6 +8,8 @@ import { StringStream } from "@codemirror/language";
 import { Text } from "@codemirror/state";
 import { languageSupport } from "../src/language.js";
 import { byteColumnToIndex, spanOf, spanToRange } from "../src/positions.js";
+import { LINK_LIMIT, linkFor, programOfFragment, storedProgram, storeProgram } from "../src/keep.js";
+import { asciiNoise, typical } from "./sources.mjs";
 
 // The tokens of `lines` as [text, style] pairs, line by line, the state
 // carried from line to line as the editor does.
@@ -72,4 +75,41 @@ test("a span covers its token; one over a lone byte covers that character", () =
   // The end of the source, past the last line: an empty range at the end.
   assert.deepEqual(range(3, 1, 1), { from: doc.length, to: doc.length });
   assert.equal(spanOf({ line: null, column: null, endLine: null, endColumn: null }), null);
+});
+
+const PAGE = "http://127.0.0.1:8000/index.html";
+
+test("a link carries the program in its fragment and gives it back unchanged", () => {
+  const programs = {
+    "non-ASCII and CR LF": "MODULE M; (* ü, 😀 *)\r\nBEGIN\r\nEND M;\r\n",
+    // The longest programs a link holds, as the README states them.
+    "16000 typical lines": typical(16000),
+    "40000 random ASCII characters": asciiNoise(40000),
+  };
+  for (const [name, text] of Object.entries(programs)) {
+    const link = linkFor(`${PAGE}#old`, text);
+    assert.ok(link !== null && link.length <= LINK_LIMIT, `${name}: ${link?.length}`);
+    const url = new URL(link);
+    assert.equal(url.href.slice(0, url.href.length - url.hash.length), PAGE, name);
+    assert.equal(programOfFragment(url.hash), text, name);
+  }
+  // One that does not fit makes no link.
+  assert.equal(linkFor(PAGE, asciiNoise(50000)), null);
+});
+
+test("a fragment that holds no program gives none", () => {
+  for (const hash of ["", "#", "#line=3", "#program=", "#program=%%%"]) {
+    assert.equal(programOfFragment(hash), null, hash);
+  }
+});
+
+test("a browser that keeps nothing gives nothing back and does not stop the page", () => {
+  const kept = new Map();
+  const storage = { getItem: (k) => kept.get(k) ?? null, setItem: (k, v) => kept.set(k, v) };
+  assert.equal(storedProgram(storage), null);
+  assert.equal(storeProgram(storage, "MODULE M;"), true);
+  assert.equal(storedProgram(storage), "MODULE M;");
+  const refusing = { getItem: () => { throw new Error("denied"); }, setItem: () => { throw new Error("full"); } };
+  assert.equal(storeProgram(refusing, "x"), false);
+  assert.equal(storedProgram(refusing), null);
 });
