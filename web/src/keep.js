@@ -13,7 +13,17 @@ const FRAGMENT_KEY = "program=";
 // and any 40,000 characters of ASCII text.
 export const LINK_LIMIT = 64000;
 
-// The program kept in `storage` (a Storage), or null. A browser that keeps
+// The browser's local storage, or null where the page may not use it (the
+// property itself throws then).
+export function browserStorage() {
+  try {
+    return window.localStorage;
+  } catch {
+    return null;
+  }
+}
+
+// The program kept in `storage` (a Storage, or null), or null. A browser that keeps
 // nothing (storage off, or full) gives null and keeps nothing.
 export function storedProgram(storage) {
   try {

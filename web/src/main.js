@@ -19,11 +19,14 @@ import createModule from "checker-module";
 import wasmBinary from "checker-bytes";
 import examples from "examples-data";
 import { loadChecker } from "./checker.js";
-import { linkFor, LINK_LIMIT, programOfFragment, storedProgram, storeProgram } from "./keep.js";
+import {
+  browserStorage, linkFor, LINK_LIMIT, programOfFragment, storedProgram, storeProgram,
+} from "./keep.js";
 import { languageSupport } from "./language.js";
 import { spanOf, spanToRange } from "./positions.js";
 
 const PAUSE_MS = 250;  // quiet time after typing before the next check
+const storage = browserStorage();
 
 const byId = (id) => document.getElementById(id);
 const statusLine = byId("status");
@@ -207,7 +210,7 @@ function runCheck() {
   pageState.lastCheckMs = performance.now() - started;  // the check with its marks
   pageState.checks += 1;
   statusLine.dataset.checks = String(pageState.checks);
-  storeProgram(localStorage, state.doc.toString());
+  storeProgram(storage, state.doc.toString());
   updateFaultButton();
 }
 
@@ -325,7 +328,7 @@ function dropStaleFragment() {
 function startingProgram() {
   const linked = programOfFragment(location.hash);
   if (linked !== null) return linked;
-  const kept = storedProgram(localStorage);
+  const kept = storedProgram(storage);
   if (kept !== null) return kept;
   return (examples.find((e) => e.name === "clean") ?? examples[0]).text;
 }

@@ -361,6 +361,7 @@ test("the program is kept across a reload", async () => {
 test("a share link holds the program, up to the longest the page states, and opens it elsewhere", async () => {
   const programs = [typical(16000), asciiNoise(40000), "MODULE Ä; (* ü *)\nBEGIN\nEND Ä;\n"];
   const { page, errors } = await openPage();
+  const links = [];
   for (const text of programs) {
     await load(page, text);
     await page.focus("#share");
@@ -368,6 +369,7 @@ test("a share link holds the program, up to the longest the page states, and ope
     const link = await page.inputValue("#share-link");
     assert.equal(page.url(), link, "the link is the page's address now");
     assert.ok(link.startsWith(`${server.origin}/#program=`) && link.length <= 64000, link.slice(0, 80));
+    links.push(link);
     // Opened in another browser profile (nothing kept there), it loads the
     // program; the server only ever sees "/".
     const served = server.requests.length;
@@ -376,6 +378,10 @@ test("a share link holds the program, up to the longest the page states, and ope
     assert.ok(server.requests.slice(served).every((r) => !r.includes("program")));
     await closePage(other.page);
   }
+  // A link opened in the tab that shows the page already (only the
+  // fragment changes, the page is not loaded again) loads its program.
+  await page.evaluate((hash) => { location.hash = hash; }, new URL(links[0]).hash);
+  await page.waitForFunction((t) => window.parserPage.text() === t, programs[0]);
   // Editing drops the fragment, which no longer holds the program.
   await page.click(".cm-content");
   await page.keyboard.type("x");
@@ -470,6 +476,12 @@ test("desktop and phone, light and dark: the editor's top in the first screen, t
         };
       });
       assert.ok(layout.editorTop < viewport.height / 2, `${name}: editor at ${layout.editorTop}`);
+      // A taller window, a taller editor.
+      const editorHeight = () => page.$eval(".cm-editor", (e) => e.getBoundingClientRect().height);
+      const before = await editorHeight();
+      await page.setViewportSize({ ...viewport, height: viewport.height + 200 });
+      assert.equal(await editorHeight(), before + 200, `${name}: the editor grows with the window`);
+      await page.setViewportSize(viewport);
       assert.equal(layout.messageInside, true, `${name}: message cut`);
       assert.equal(layout.sideways, false, `${name}: scrolls sideways`);
       if (width === "phone") assert.ok(layout.editorWidth >= viewport.width - 20, `${name}: ${layout.editorWidth}`);

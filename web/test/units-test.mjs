@@ -112,4 +112,7 @@ test("a browser that keeps nothing gives nothing back and does not stop the page
   const refusing = { getItem: () => { throw new Error("denied"); }, setItem: () => { throw new Error("full"); } };
   assert.equal(storeProgram(refusing, "x"), false);
   assert.equal(storedProgram(refusing), null);
+  // No storage at all (the page may not use it).
+  assert.equal(storeProgram(null, "x"), false);
+  assert.equal(storedProgram(null), null);
 });
