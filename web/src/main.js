@@ -226,8 +226,11 @@ function checkedNow() {
   return checked;
 }
 
+// Puts a whole program in the editor and checks it. The example list then
+// shows the example it is, or none.
 function setText(text) {
   view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+  showLoadedExample();
   runCheck();
 }
 
@@ -260,25 +263,26 @@ function applyFix(i, h) {
 // ---- The fault kept in sight ----------------------------------------------
 
 // The button over the editor that brings the error into view shows while
-// the error's line is scrolled out of the editor or the window.
-function updateFaultButton() {
+// the error's line is scrolled out of the editor or the window. The place
+// is read when the editor measures, by then maybe for a later text: an
+// error of an earlier text has no place in it and shows no button.
+function faultInSight() {
   const ending = checked.ending;
-  if (!ending || !spanOf(ending) || checked.doc !== view.state.doc) {
-    faultButton.hidden = true;
-    return;
-  }
-  const { from } = spanToRange(view.state.doc, spanOf(ending));
+  if (!ending || !spanOf(ending) || checked.doc !== view.state.doc) return null;
+  const place = view.coordsAtPos(spanToRange(view.state.doc, spanOf(ending)).from);
+  const box = view.scrollDOM.getBoundingClientRect();
+  const top = Math.max(box.top, 0);
+  const bottom = Math.min(box.bottom, window.innerHeight);
+  return { ending, inSight: place !== null && place.top >= top && place.bottom <= bottom };
+}
+
+function updateFaultButton() {
   view.requestMeasure({
-    read: () => {
-      const place = view.coordsAtPos(from);
-      const box = view.scrollDOM.getBoundingClientRect();
-      const top = Math.max(box.top, 0);
-      const bottom = Math.min(box.bottom, window.innerHeight);
-      return place !== null && place.top >= top && place.bottom <= bottom;
-    },
-    write: (inSight) => {
-      faultButton.hidden = inSight;
-      faultButton.textContent = `Show the ${severityOf(ending)} on line ${ending.line}`;
+    key: faultButton,
+    read: faultInSight,
+    write: (fault) => {
+      faultButton.hidden = !fault || fault.inSight;
+      if (fault) faultButton.textContent = `Show the ${severityOf(fault.ending)} on line ${fault.ending.line}`;
     },
   });
 }
@@ -342,7 +346,7 @@ window.addEventListener("hashchange", () => {
 
 // The list only chooses; the Load button loads, so that moving through the
 // list with the arrow keys loads nothing. The list then shows the example
-// loaded until the text is another.
+// loaded, edited or not, until another whole program is put in.
 function fillExamples() {
   for (const { name } of examples) examplePicker.append(new Option(name, name));
   byId("load-example").addEventListener("click", () => {
@@ -354,7 +358,7 @@ function fillExamples() {
 function showLoadedExample() {
   const text = view.state.doc.toString();
   const loaded = examples.find((e) => e.text.replace(/\r\n?/g, "\n") === text);
-  if (loaded) examplePicker.value = loaded.name;
+  examplePicker.value = loaded?.name ?? "";
 }
 
 // ---- The editor -------------------------------------------------------------

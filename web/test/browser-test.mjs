@@ -428,6 +428,12 @@ test("the example list loads only when Load is chosen, and shows the example loa
   assert.equal(await page.evaluate(() => window.parserPage.text()),
                examples.find((e) => e.name === chosen).text.replace(/\r\n?/g, "\n"));
   assert.equal(await page.inputValue("#example"), chosen);
+  // Edited, it is still the example loaded; another whole program is none.
+  await page.click(".cm-content");
+  await page.keyboard.type("x");
+  assert.equal(await page.inputValue("#example"), chosen);
+  await load(page, "MODULE M;\nBEGIN\nEND M;\n");
+  assert.equal(await page.inputValue("#example"), "");
   assert.deepEqual(errors, []);
   await closePage(page);
 });
