@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check.h"
@@ -186,7 +187,8 @@ const Case kToday[] = {
     // elsewhere: no sign of another encoding.
     Case{"ByteInUtf8File",
          "MODULE m;\n(* gr\xC3\xB6\xC3\x9F" "e *)\nVAR gr\xF6sse;\nBEGIN\nEND m;\n",
-         ERR("3:7", CHAR("\xF6")) NOTE("3:7", "this is the byte 0xF6, which starts no UTF-8 character"),
+         ERR("3:7", CHAR("\xF6"))
+             NOTE("3:7", "this is the byte 0xF6, which starts no UTF-8 character"),
          kNoFix},
 };
 
@@ -204,13 +206,16 @@ const Case kNoHint[] = {
          ERR("6:5", EXPECTED("END", "Identifier")), kNoFix},
     // Indentation that fits neither a missing ';' nor a missing END.
     Case{"NextLineIndentedDeeper",
-         "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 9 DO\n    a := a + 1\n      WRITE a\n  END\nEND m;\n",
+         "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 9 DO\n    a := a + 1\n      WRITE a\n  END\n"
+         "END m;\n",
          ERR("6:7", EXPECTED("END", "WRITE")), kNoFix},
     Case{"NextLineBetweenLevels",
-         "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 9 DO\n      a := a + 1\n    WRITE a\n  END\nEND m;\n",
+         "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 9 DO\n      a := a + 1\n    WRITE a\n  END\n"
+         "END m;\n",
          ERR("6:5", EXPECTED("END", "WRITE")), kNoFix},
     Case{"TabAgainstSpaces",
-         "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 9 DO\n\ta := a + 1\n        WRITE a\n  END\nEND m;\n",
+         "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 9 DO\n\ta := a + 1\n        WRITE a\n  END\n"
+         "END m;\n",
          ERR("6:9", EXPECTED("END", "WRITE")), kNoFix},
     // The END stands where the WHILE's would, but names the module: which
     // END is missing, the indentation and the name do not agree.
@@ -460,7 +465,8 @@ const Case kSemicolons[] = {
 // it, and ELSEIF after ELSE.
 const Case kBranches[] = {
     Case{"ElseIfInTwoWords",
-         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 END ELSE IF a = 2 THEN a := 3 END\nEND m;\n",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 END ELSE IF a = 2 THEN a := 3 END\n"
+         "END m;\n",
          ERR("5:5", EXPECTED("END", "Identifier"))
              NOTE("4:28", "ELSE IF starts a second IF inside the ELSE, which needs its own END; "
                           "write ELSEIF as one word"),
@@ -475,19 +481,19 @@ const Case kBranches[] = {
     Case{"SemicolonBeforeElse",
          "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 END; ELSE a := 3 END\nEND m;\n",
          ERR("4:29", EXPECTED("END", "ELSE"))
-             NOTE("4:27", "remove the ';' before ELSE: it ends the IF, so the ELSE belongs to no IF"),
+             NOTE("4:27", "remove this ';': ELSE must come straight after the IF's END"),
          Delete(4, 27, 4, 28)},
     Case{"SemicolonBeforeElseOnItsLine",
-         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN\n    a := 2\n  END;\n  ELSE\n    a := 3\n  END\n"
-         "END m;\n",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN\n    a := 2\n  END;\n  ELSE\n    a := 3\n"
+         "  END\nEND m;\n",
          ERR("7:3", EXPECTED("END", "ELSE"))
-             NOTE("6:6", "remove the ';' before ELSE: it ends the IF, so the ELSE belongs to no IF"),
+             NOTE("6:6", "remove this ';': ELSE must come straight after the IF's END"),
          Delete(6, 6, 6, 7)},
     Case{"SemicolonBeforeElseIf",
-         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 END; ELSEIF a = 2 THEN a := 3 END\nEND m;\n",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 END; ELSEIF a = 2 THEN a := 3 END\n"
+         "END m;\n",
          ERR("4:29", EXPECTED("END", "ELSEIF"))
-             NOTE("4:27", "remove the ';' before ELSEIF: it ends the IF, so the ELSEIF belongs to "
-                          "no IF"),
+             NOTE("4:27", "remove this ';': ELSEIF must come straight after the IF's END"),
          Delete(4, 27, 4, 28)},
     // The hint exists; the END it asks for is the one edit.
     Case{"ElseWithoutEnd",
@@ -526,15 +532,20 @@ const Case kProcedures[] = {
                           "instead"),
          kNoFix},
     Case{"ParenthesesInCall",
-         "MODULE m;\nPROCEDURE show;\nBEGIN\n  WRITE 1\nEND show;\nBEGIN\n  show()\nEND m;\n",
-         ERR("7:7", EXPECTED("END", "(")) NOTE("7:7", "a procedure is called by its name alone: show"),
+         "MODULE m;\nPROCEDURE show;\nBEGIN\n  WRITE 1\nEND show;\nBEGIN\n  show()\n"
+         "END m;\n",
+         ERR("7:7", EXPECTED("END", "("))
+             NOTE("7:7", "a procedure is called by its name alone: show"),
          Delete(7, 7, 7, 9)},
     Case{"ParenthesesInCallBeforeSemicolon",
-         "MODULE m;\nPROCEDURE show;\nBEGIN\n  WRITE 1\nEND show;\nBEGIN\n  show();\n  show\nEND m;\n",
-         ERR("7:7", EXPECTED("END", "(")) NOTE("7:7", "a procedure is called by its name alone: show"),
+         "MODULE m;\nPROCEDURE show;\nBEGIN\n  WRITE 1\nEND show;\nBEGIN\n  show();\n  show\n"
+         "END m;\n",
+         ERR("7:7", EXPECTED("END", "("))
+             NOTE("7:7", "a procedure is called by its name alone: show"),
          Delete(7, 7, 7, 9)},
     Case{"ArgumentInCall",
-         "MODULE m;\nVAR a;\nPROCEDURE show;\nBEGIN\n  WRITE a\nEND show;\nBEGIN\n  show(5)\nEND m;\n",
+         "MODULE m;\nVAR a;\nPROCEDURE show;\nBEGIN\n  WRITE a\nEND show;\nBEGIN\n  show(5)\n"
+         "END m;\n",
          ERR("8:7", EXPECTED("END", "("))
              NOTE("8:7", "a procedure takes no values: call it as show alone, and pass the value "
                          "in a variable"),
@@ -617,7 +628,8 @@ const Case kOtherLanguages[] = {
     Case{"OrOfC",
          "MODULE m;\nVAR a;\nBEGIN\n  IF a < 0 || a > 9 THEN a := 0 END\nEND m;\n",
          ERR("4:12", CHAR("|"))
-             NOTE("4:12", "there is no '||' in this language: a condition compares just two values"),
+             NOTE("4:12", "there is no '||' in this language: a condition compares just two "
+                          "values"),
          kNoFix},
     Case{"NotOfC",
          "MODULE m;\nVAR a;\nBEGIN\n  IF !(a = 1) THEN a := 1 END\nEND m;\n",
@@ -657,11 +669,13 @@ const Case kOtherLanguages[] = {
          Replace(5, 9, 5, 11, ":= total +")},
     Case{"PrintForWrite",
          "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\n  PRINT a\nEND m;\n",
-         ERR("5:3", UNKNOWN("PRINT")) NOTE("5:3", "this language writes a value with WRITE: WRITE a"),
+         ERR("5:3", UNKNOWN("PRINT"))
+             NOTE("5:3", "this language writes a value with WRITE: WRITE a"),
          Replace(5, 3, 5, 8, "WRITE")},
     Case{"PrintInSmallLetters",
          "MODULE m;\nVAR a;\nBEGIN\n  print a\nEND m;\n",
-         ERR("4:3", UNKNOWN("PRINT")) NOTE("4:3", "this language writes a value with WRITE: WRITE a"),
+         ERR("4:3", UNKNOWN("PRINT"))
+             NOTE("4:3", "this language writes a value with WRITE: WRITE a"),
          Replace(4, 3, 4, 8, "WRITE")},
     Case{"ForLoop",
          "MODULE m;\nVAR i;\nBEGIN\n  FOR i := 1 TO 10 DO WRITE i END\nEND m;\n",
@@ -675,7 +689,8 @@ const Case kOtherLanguages[] = {
              NOTE("5:3", "there is no REPEAT loop in this language; use a WHILE loop instead"),
          kNoFix},
     Case{"ReturnStatement",
-         "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN\n  a := 1;\n  RETURN\nEND p;\nBEGIN\n  p\nEND m;\n",
+         "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN\n  a := 1;\n  RETURN\nEND p;\nBEGIN\n  p\n"
+         "END m;\n",
          ERR("6:3", UNKNOWN("RETURN"))
              NOTE("6:3", "there is no RETURN in this language: a procedure ends at its END"),
          kNoFix},
@@ -701,19 +716,20 @@ const Case kDeclarations[] = {
     Case{"VariableDeclaredAfterBegin",
          "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\n  VAR b;\n  b := a\nEND m;\n",
          ERR("5:3", EXPECTED("END", "VAR"))
-             NOTE("5:3", "declarations come before BEGIN: move this VAR up, above the BEGIN on "
-                         "line 3"),
+             NOTE("5:3", "VAR, CONST and PROCEDURE come before BEGIN: move this VAR up, above the "
+                         "BEGIN on line 3"),
          kNoFix},
     Case{"ConstantDeclaredAfterBegin",
          "MODULE m;\nBEGIN\n  CONST n = 5;\n  WRITE n\nEND m;\n",
          ERR("3:3", EXPECTED("END", "CONST"))
-             NOTE("3:3", "declarations come before BEGIN: move this CONST up, above the BEGIN on "
-                         "line 2"),
+             NOTE("3:3", "VAR, CONST and PROCEDURE come before BEGIN: move this CONST up, above "
+                         "the BEGIN on line 2"),
          kNoFix},
     // The first statement is read as one more variable of the section.
     Case{"BeginForgottenBeforeAssignment",
          "MODULE m;\nVAR a;\n  a := 1;\n  WRITE a\nEND m;\n",
-         ERR("3:5", EXPECTED(";", ":=")) NOTE("3:3", "a BEGIN is missing before the first statement"),
+         ERR("3:5", EXPECTED(";", ":="))
+             NOTE("3:3", "a BEGIN is missing before the first statement"),
          Insert(3, 3, "BEGIN ")},
     Case{"BeginForgottenBeforeWrite",
          "MODULE m;\nVAR a;\n  WRITE 1\nEND m;\n",
@@ -736,20 +752,23 @@ const Case kDeclarations[] = {
 const Case kThenAndDo[] = {
     Case{"ThenMissingAtLineEnd",
          "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1\n    a := 2\n  END\nEND m;\n",
-         ERR("5:5", EXPECTED("THEN", "Identifier")) NOTE("4:11", "THEN is missing after 'IF a = 1'"),
+         ERR("5:5", EXPECTED("THEN", "Identifier"))
+             NOTE("4:11", "THEN is missing after 'IF a = 1'"),
          Insert(4, 11, " THEN")},
     Case{"ThenMissingOnOneLine",
          "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 a := 2 END\nEND m;\n",
-         ERR("4:12", EXPECTED("THEN", "Identifier")) NOTE("4:11", "THEN is missing after 'IF a = 1'"),
+         ERR("4:12", EXPECTED("THEN", "Identifier"))
+             NOTE("4:11", "THEN is missing after 'IF a = 1'"),
          Insert(4, 11, " THEN")},
     Case{"ThenMissingBeforeWrite",
          "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 WRITE a END\nEND m;\n",
          ERR("4:12", EXPECTED("THEN", "WRITE")) NOTE("4:11", "THEN is missing after 'IF a = 1'"),
          Insert(4, 11, " THEN")},
-    // A procedure's name cannot go on the condition: it starts a statement.
+    // A procedure's name cannot go on with the condition: it starts a statement.
     Case{"ThenMissingBeforeCall",
          "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN END p;\nBEGIN\n  IF a = 1\n    p\n  END\nEND m;\n",
-         ERR("7:5", EXPECTED("THEN", "Identifier")) NOTE("6:11", "THEN is missing after 'IF a = 1'"),
+         ERR("7:5", EXPECTED("THEN", "Identifier"))
+             NOTE("6:11", "THEN is missing after 'IF a = 1'"),
          Insert(6, 11, " THEN")},
     Case{"ThenMissingAfterElseIf",
          "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2\n  END ELSEIF a = 2\n    a := 3\n  END\n"
@@ -915,8 +934,8 @@ const Case kCharacters[] = {
     Case{"Windows1252Dash",
          "MODULE m;\nVAR a;\nBEGIN\n  a := 5 \x96 2\nEND m;\n",
          ERR("4:10", CHAR("\x96"))
-             NOTE("4:10", "this is the byte 0x96, which is '\xE2\x80\x93' in Windows-1252: the file "
-                          "is not saved as UTF-8")
+             NOTE("4:10", "this is the byte 0x96, which is '\xE2\x80\x93' in Windows-1252: the "
+                          "file is not saved as UTF-8")
                  NOTE("4:10", "it looks like '-' but is not; type '-' instead"),
          Replace(4, 10, 4, 11, "-")},
     Case{"Windows1252Quote",
@@ -924,7 +943,8 @@ const Case kCharacters[] = {
          ERR("3:9", CHAR("\x93"))
              NOTE("3:9", "this is the byte 0x93, which is '\xE2\x80\x9C' in Windows-1252: the file "
                          "is not saved as UTF-8")
-                 NOTE("3:9", "the language has no strings: WRITE writes the value of an expression"),
+                 NOTE("3:9", "the language has no strings: WRITE writes the value of an "
+                             "expression"),
          kNoFix},
     Case{"CyrillicLetterAsName",
          "MODULE m;\nVAR \xD0\xB0;\nBEGIN\nEND m;\n",
