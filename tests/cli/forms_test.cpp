@@ -571,7 +571,8 @@ TEST(cli, HelpAndVersion) {
   EXPECT_EQ(usage.status, 0);
   EXPECT_EQ(usage.err, "");
   EXPECT_EQ(usage.out.rfind("Usage: parser [OPTION]... [FILE]...\n", 0), 0u) << usage.out;
-  for (const char* option : {"--format=FORMAT", "--stdin-name=NAME", "--lsp", "--help", "--version", "--"})
+  for (const char* option : {"--format=FORMAT", "--stdin-name=NAME", "--list-clean", "--list-errors",
+                             "--summary", "--lsp", "--help", "--version", "--"})
     EXPECT_NE(usage.out.find(option), std::string::npos) << option;
   const Ran version = RunParser(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
