@@ -184,7 +184,8 @@ void CheckAll(void* context) {
       }
     }
     const bool look = ++checked % kFilesPerLook == 0;
-    if ((out.size() >= kOutputBlock && !Flush(out, err)) ||
+    const bool full = out.size() >= kOutputBlock || err.size() >= kOutputBlock;
+    if ((full && !Flush(out, err)) ||
         (look && ReaderGone(STDOUT_FILENO))) {
       run.writeFailed = true;
       return;
