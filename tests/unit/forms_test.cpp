@@ -25,6 +25,14 @@ Finding Make(Severity severity, std::string_view code, std::string message,
   return f;
 }
 
+// A result that ends in its one finding, an error in the source.
+CheckResult Diagnostic(Finding finding) {
+  CheckResult r;
+  r.outcome = Outcome::Diagnostic;
+  r.findings.push_back(std::move(finding));
+  return r;
+}
+
 CheckResult WarningThenUnknown() {
   CheckResult r;
   r.outcome = Outcome::Diagnostic;
@@ -74,11 +82,9 @@ TEST(GnuForm, RendersFindingsAndHints) {
 // must still name the file) but not its control bytes, which would break the
 // line.
 TEST(GnuForm, EscapesBytesOutsidePrintableAscii) {
-  CheckResult r;
-  r.outcome = Outcome::Diagnostic;
-  r.findings.push_back(Make(Severity::Error, "E0",
-                            "Error 0: Scanner: Unexpected Char Found in Stream: \x7F",
-                            At(1, 17, 18)));
+  CheckResult r = Diagnostic(Make(Severity::Error, "E0",
+                                  "Error 0: Scanner: Unexpected Char Found in Stream: \x7F",
+                                  At(1, 17, 18)));
   r.findings.back().hints.push_back({"the character '\xC3\xA4'\r\n", std::nullopt});
   EXPECT_EQ(GnuText(r, "\xC3\x9C" "bung\n1.mod"),
             "\xC3\x9C" "bung\\x0A1.mod:1:17: error: Error 0: Scanner: Unexpected Char Found "
@@ -88,21 +94,14 @@ TEST(GnuForm, EscapesBytesOutsidePrintableAscii) {
 
 // The GitHub form on the places and texts that its commands must encode.
 TEST(GithubForm, RendersCommands) {
-  CheckResult multiLine;
-  multiLine.outcome = Outcome::Diagnostic;
-  multiLine.findings.push_back(
-      Make(Severity::Error, "E1", "Error 1: Parser: END expected, !none! found instead",
-           Span{{2, 9}, {4, 1}}));
-  CheckResult atEnd;
-  atEnd.outcome = Outcome::Diagnostic;
-  atEnd.findings.push_back(
-      Make(Severity::Error, "E1", "Error 1: Parser: ; expected, !none! found instead",
-           At(1, 22, 22)));
-  CheckResult percent;
-  percent.outcome = Outcome::Diagnostic;
-  percent.findings.push_back(Make(Severity::Error, "E0",
-                                  "Error 0: Scanner: Unexpected Char Found in Stream: %",
-                                  At(1, 17, 18)));
+  const CheckResult multiLine = Diagnostic(Make(
+      Severity::Error, "E1", "Error 1: Parser: END expected, !none! found instead",
+      Span{{2, 9}, {4, 1}}));
+  const CheckResult atEnd = Diagnostic(Make(
+      Severity::Error, "E1", "Error 1: Parser: ; expected, !none! found instead", At(1, 22, 22)));
+  const CheckResult percent = Diagnostic(Make(
+      Severity::Error, "E0", "Error 0: Scanner: Unexpected Char Found in Stream: %",
+      At(1, 17, 18)));
   const GnuCase cases[] = {
       {"clean", CheckResult{}, ""},
       {"warning, diagnostic and hints", WarningThenUnknown(),
@@ -174,11 +173,9 @@ TEST(JsonForm, FailureWithoutPosition) {
 // An unexpected byte above 127 and a path in Latin-1 are no UTF-8: they come
 // out as U+FFFD, and the line stays valid JSON.
 TEST(JsonForm, BytesThatAreNoUtf8) {
-  CheckResult r;
-  r.outcome = Outcome::Diagnostic;
-  r.findings.push_back(Make(Severity::Error, "E0",
-                            "Error 0: Scanner: Unexpected Char Found in Stream: \xE4",
-                            At(1, 17, 18)));
+  const CheckResult r = Diagnostic(Make(Severity::Error, "E0",
+                                        "Error 0: Scanner: Unexpected Char Found in Stream: \xE4",
+                                        At(1, 17, 18)));
   const nlohmann::json j = Parsed(r, "\xFC" "bung.mod");
   EXPECT_EQ(j["file"], "\xEF\xBF\xBD" "bung.mod");
   EXPECT_EQ(j["findings"][0]["message"],
