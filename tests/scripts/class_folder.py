@@ -276,9 +276,12 @@ class Terminal(unittest.TestCase):
 
     def run_at_terminal(self, args):
         master, slave = pty.openpty()
+        typed = b"MODULE m; BEGIN END m;\n"
         try:
-            os.write(master, b"MODULE m; BEGIN END m;\n")  # typed ahead: must stay unread
+            os.write(master, typed)  # typed ahead
             r = subprocess.run([PARSER, *args], stdin=slave, capture_output=True, timeout=20)
+            os.set_blocking(slave, False)
+            self.assertEqual(os.read(slave, 100), typed, "the checker read the terminal")
         finally:
             os.close(slave)
             os.close(master)
