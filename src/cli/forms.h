@@ -2,6 +2,7 @@
 // renders one file's result and nothing else.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,35 @@
 // the lines; a clean file without warnings gives nothing.
 std::string GnuText(const CheckResult& result, std::string_view file);
 
+// A finding's message as the lines of the GNU and GitHub forms show it: a
+// warning's without the console's "Warning: " (the line says so already),
+// the name at fault after it in single quotes where the console leaves it
+// out, every byte outside printable ASCII written as \xHH.
+std::string GnuMessage(const Finding& finding);
+
+// Appends `text` with every byte outside printable ASCII (0x20 to 0x7E)
+// written as \xHH, so that no raw byte of a source reaches a terminal.
+void AppendPrintable(std::string& out, std::string_view text);
+
+// Appends a file name with its control bytes (0x00 to 0x1F, 0x7F) written
+// as \xHH, so that it cannot break a line; other bytes are kept, so that a
+// name in UTF-8 still names its file.
+void AppendFileName(std::string& out, std::string_view file);
+
 // The JSON form: one object on one line (JSON Lines), ending in a line feed.
 std::string JsonLine(const CheckResult& result, std::string_view file);
+
+// The GitHub form: a workflow command per finding, "::error file=FILE,
+// line=L,col=C,endLine=L,endColumn=C,title=TITLE::MESSAGE" (or
+// "::warning"), with the finding's hints in the message; nothing for a
+// clean file without warnings.
+std::string GithubText(const CheckResult& result, std::string_view file);
+
+// The JUnit form: one <testcase> element per file, with a <failure> for an
+// error in the source and an <error> for a file that could not be checked;
+// JunitDocument puts the elements of a run into one XML document.
+std::string JunitTestCase(const CheckResult& result, std::string_view file);
+struct JunitCounts {
+  std::size_t tests = 0, failures = 0, errors = 0;
+};
+std::string JunitDocument(std::string_view testCases, const JunitCounts& counts);

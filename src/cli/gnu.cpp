@@ -8,8 +8,19 @@ namespace {
 
 constexpr std::string_view kSeverityWords[] = {"error", "warning"};
 
+// What the console puts before a warning's text, which the GNU line's
+// "warning:" already says.
+constexpr std::string_view kWarningPrefix = "Warning: ";
+
+void AppendHex(std::string& out, unsigned char byte) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0xF];
+}
+
 void AppendPlace(std::string& out, std::string_view file, const std::optional<Span>& span) {
-  out += file;
+  AppendFileName(out, file);
   out += ':';
   if (!span) return;
   out += std::to_string(span->start.line);
@@ -18,26 +29,45 @@ void AppendPlace(std::string& out, std::string_view file, const std::optional<Sp
   out += ':';
 }
 
-// The finding's message as the console shows it; where the console leaves
-// the name at fault out (Errors 4, 5 and 8), it follows in single quotes.
-void AppendMessage(std::string& out, const Finding& finding) {
-  out += finding.message;
-  if (finding.name.empty()) return;
-  out += " '";
-  out += finding.name;
-  out += '\'';
-}
-
 // A hint is placed where it points, or else where its finding is.
 void AppendHint(std::string& out, std::string_view file, const Finding& finding,
                 const Hint& hint) {
   AppendPlace(out, file, hint.related ? hint.related : finding.span);
   out += " note: ";
-  out += hint.text;
+  AppendPrintable(out, hint.text);
   out += '\n';
 }
 
 }  // namespace
+
+void AppendPrintable(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) out += c;
+    else AppendHex(out, byte);
+  }
+}
+
+void AppendFileName(std::string& out, std::string_view file) {
+  for (const char c : file) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) AppendHex(out, byte);
+    else out += c;
+  }
+}
+
+std::string GnuMessage(const Finding& finding) {
+  std::string_view message = finding.message;
+  if (finding.severity == Severity::Warning && message.starts_with(kWarningPrefix))
+    message.remove_prefix(kWarningPrefix.size());
+  std::string out;
+  AppendPrintable(out, message);
+  if (finding.name.empty()) return out;
+  out += " '";
+  AppendPrintable(out, finding.name);
+  out += '\'';
+  return out;
+}
 
 std::string GnuText(const CheckResult& result, std::string_view file) {
   std::string out;
@@ -46,7 +76,7 @@ std::string GnuText(const CheckResult& result, std::string_view file) {
     out += ' ';
     out += kSeverityWords[static_cast<int>(finding.severity)];
     out += ": ";
-    AppendMessage(out, finding);
+    out += GnuMessage(finding);
     out += '\n';
     for (const Hint& hint : finding.hints) AppendHint(out, file, finding, hint);
   }

@@ -17,6 +17,7 @@
 #include "cli/console.h"
 #include "cli/forms.h"
 #include "cli/options.h"
+#include "cli/report.h"
 #include "failure.h"
 #include "lsp/server.h"
 #include "source.h"
@@ -139,25 +140,38 @@ int FileStatus(const CheckResult& result) {
   return kByOutcome[static_cast<int>(result.outcome)];
 }
 
-using Render = std::string (*)(const CheckResult&, std::string_view);
-
 struct FilesRun {
   const Options* options;
   const std::vector<std::string>* files;  // no file given: standard input
-  Render render;
+  Report* report;
   int status = kAllClean;
   bool writeFailed = false;
 };
 
-// The loop over all files, on the run stack as a whole.
+// Writes out what has gathered; false once nobody reads standard output.
+bool Flush(std::string& out, std::string& err) {
+  const bool written = WriteAll(STDOUT_FILENO, out);
+  WriteAll(STDERR_FILENO, err);
+  out.clear();
+  err.clear();
+  return written;
+}
+
+// How many files are checked between two looks at whether standard output
+// is still read, for a run whose files give no output for a while.
+constexpr std::size_t kFilesPerLook = 32;
+
+// The loop over all files, on the run stack as a whole. When standard
+// output can no longer be written, its reader is gone: the run stops there.
 void CheckAll(void* context) {
   FilesRun& run = *static_cast<FilesRun*>(context);
-  std::string buffer, out;
+  std::string buffer, out, err;
+  std::size_t checked = 0;
   for (const std::string& file : *run.files) {
     const std::string_view name = IsStandardInput(file) ? run.options->stdinName : file;
     try {
       const CheckResult result = CheckWhole(file, buffer);
-      out += run.render(result, name);
+      run.report->Add(result, name, out, err);
       run.status = std::max(run.status, FileStatus(result));
     } catch (const std::bad_alloc&) {
       // The result or its text did not fit: the file counts as not checked,
@@ -165,28 +179,34 @@ void CheckAll(void* context) {
       run.status = kNotChecked;
       std::string().swap(buffer);
       try {
-        out += run.render(OutOfMemoryResult(), name);
+        run.report->Add(OutOfMemoryResult(), name, out, err);
       } catch (const std::bad_alloc&) {
       }
     }
-    if (out.size() >= kOutputBlock) {
-      run.writeFailed = run.writeFailed || !WriteAll(STDOUT_FILENO, out);
-      out.clear();
+    const bool look = ++checked % kFilesPerLook == 0;
+    const bool full = out.size() >= kOutputBlock || err.size() >= kOutputBlock;
+    if ((full && !Flush(out, err)) ||
+        (look && ReaderGone(STDOUT_FILENO))) {
+      run.writeFailed = true;
+      return;
     }
   }
-  run.writeFailed = run.writeFailed || !WriteAll(STDOUT_FILENO, out);
+  out += run.report->End();
+  run.writeFailed = !Flush(out, err);
 }
 
 int RunForms(const Options& options, Format format) {
   StandardInputClosed = !ReserveStandardFd(STDIN_FILENO);
   if (!ReserveStandardFd(STDOUT_FILENO)) return kNotChecked;
   const std::vector<std::string> standardInput = {"-"};
-  FilesRun run{&options, options.files.empty() ? &standardInput : &options.files,
-               format == Format::Json ? JsonLine : GnuText};
+  Report report(options, format);
+  FilesRun run{&options, options.files.empty() ? &standardInput : &options.files, &report};
   // Without a run stack each check still looks for one itself, and reports
   // the lack of it as its failure.
   if (!OnRunStack(CheckAll, &run)) CheckAll(&run);
-  return run.writeFailed ? kNotChecked : run.status;
+  if (run.writeFailed) return kNotChecked;
+  WriteAll(STDERR_FILENO, report.Summary());
+  return run.status;
 }
 
 // ---- The entry ------------------------------------------------------------
@@ -199,6 +219,12 @@ int UsageError(std::string_view program, const std::string& error) {
 
 int WriteInfo(const std::string& text) { return WriteAll(STDOUT_FILENO, text) ? 0 : 1; }
 
+// With no file, standard input is the source; at a terminal that would wait
+// for a program to be typed, which nobody starting the checker alone means.
+bool AloneAtTerminal(const Options& options) {
+  return options.files.empty() && isatty(STDIN_FILENO) == 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,6 +236,10 @@ int main(int argc, char** argv) {
   if (options.lsp) return RunLanguageServer(STDIN_FILENO, STDOUT_FILENO);
   if (options.help) return WriteInfo(UsageText(program));
   if (options.version) return WriteInfo(VersionText());
+  if (AloneAtTerminal(options)) {
+    WriteAll(STDERR_FILENO, TerminalUsage(program));
+    return kNotChecked;
+  }
   const Format format = ChosenFormat(options);
   if (format != Format::Console) return RunForms(options, format);
   const bool standardInput = options.files.empty() || IsStandardInput(options.files[0]);

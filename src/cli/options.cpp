@@ -24,9 +24,11 @@ struct FormatName {
   Format format;
 };
 
-constexpr std::array<FormatName, 3> kFormats = {{
+constexpr std::array<FormatName, 5> kFormats = {{
     {"gnu", Format::Gnu},
     {"json", Format::Json},
+    {"github", Format::Github},
+    {"junit", Format::Junit},
     {"console", Format::Console},
 }};
 
@@ -38,7 +40,7 @@ std::optional<std::string> SetFormat(Options& o, std::string_view value) {
     }
   }
   return "invalid argument '" + std::string(value) +
-         "' for '--format' (valid: gnu, json, console)";
+         "' for '--format' (valid: gnu, json, github, junit, console)";
 }
 
 std::optional<std::string> SetStdinName(Options& o, std::string_view value) {
@@ -47,27 +49,22 @@ std::optional<std::string> SetStdinName(Options& o, std::string_view value) {
   return std::nullopt;
 }
 
-std::optional<std::string> SetHelp(Options& o, std::string_view) {
-  o.help = true;
+// An option without a value that turns one setting on.
+template <bool Options::*Flag>
+std::optional<std::string> SetFlag(Options& o, std::string_view) {
+  o.*Flag = true;
   return std::nullopt;
 }
 
-std::optional<std::string> SetVersion(Options& o, std::string_view) {
-  o.version = true;
-  return std::nullopt;
-}
-
-std::optional<std::string> SetLsp(Options& o, std::string_view) {
-  o.lsp = true;
-  return std::nullopt;
-}
-
-constexpr std::array<OptionRule, 5> kOptions = {{
+constexpr std::array<OptionRule, 8> kOptions = {{
     {"format", true, SetFormat},
     {"stdin-name", true, SetStdinName},
-    {"help", false, SetHelp},
-    {"version", false, SetVersion},
-    {"lsp", false, SetLsp},
+    {"list-clean", false, SetFlag<&Options::listClean>},
+    {"list-errors", false, SetFlag<&Options::listErrors>},
+    {"summary", false, SetFlag<&Options::summary>},
+    {"help", false, SetFlag<&Options::help>},
+    {"version", false, SetFlag<&Options::version>},
+    {"lsp", false, SetFlag<&Options::lsp>},
 }};
 
 const OptionRule* FindOption(std::string_view name) {
@@ -118,27 +115,54 @@ Options ParseOptions(int argc, const char* const* argv) {
   if (o.error.empty() && o.format == Format::Console && o.files.size() > 1)
     o.error = "'--format=console' checks one file, " + std::to_string(o.files.size()) +
               " were given";
+  // The console form is a dialogue with one person about one file: it has
+  // no list and no count.
+  if (o.error.empty() && o.format == Format::Console && (o.listClean || o.listErrors || o.summary))
+    o.error = "'--format=console' has no list or count: use another form";
   return o;
 }
 
 Format ChosenFormat(const Options& options) {
   if (options.format != Format::Auto) return options.format;
-  return options.files.size() > 1 ? Format::Gnu : Format::Console;
+  if (options.listClean || options.listErrors) return Format::Names;
+  return options.files.size() > 1 || options.summary ? Format::Gnu : Format::Console;
+}
+
+namespace {
+
+std::string UsageLine(std::string_view program) {
+  return "Usage: " + std::string(program) + " [OPTION]... [FILE]...";
+}
+
+}  // namespace
+
+std::string TerminalUsage(std::string_view program) {
+  return UsageLine(program) + " (standard input is a terminal; see '" + std::string(program) +
+         " --help')\n";
 }
 
 std::string UsageText(std::string_view program) {
   const std::string p(program);
-  return "Usage: " + p + " [OPTION]... [FILE]...\n"
+  return UsageLine(program) + "\n"
          "Check the syntax of each FILE, a program in the teaching language.\n"
-         "With no FILE, or when FILE is -, read standard input.\n"
+         "With no FILE, or when FILE is -, read standard input (with no FILE at a\n"
+         "terminal, write the usage line and exit with status 2).\n"
          "\n"
          "With no option and at most one FILE, the console form is written: the\n"
          "success line or the first error's line, CR LF line ends, and a wait for\n"
-         "Enter when standard input is a terminal. With two or more files the GNU\n"
-         "form is the default.\n"
+         "Enter when standard input is a terminal. With two or more files, or with\n"
+         "--summary, the GNU form is the default.\n"
          "\n"
          "  --format=FORMAT    write FORMAT: gnu (FILE:LINE:COLUMN: error: MESSAGE),\n"
-         "                     json (one JSON object per file), or console\n"
+         "                     json (one JSON object per file), github (GitHub\n"
+         "                     Actions annotations), junit (a JUnit XML report,\n"
+         "                     a test case per file), or console\n"
+         "  --list-clean       write only the clean files (warnings allowed); without\n"
+         "                     --format, their names, one a line\n"
+         "  --list-errors      write only the files with an error; without --format,\n"
+         "                     their names, one a line (with --list-clean: both)\n"
+         "  --summary          end with a count of the files on standard error:\n"
+         "                     N files: N clean, N with errors, N could not be checked\n"
          "  --stdin-name=NAME  name standard input NAME in the output\n"
          "                     (default: " "<stdin>" ")\n"
          "  --lsp              run as a language server for an editor, on standard\n"
@@ -148,11 +172,14 @@ std::string UsageText(std::string_view program) {
          "  --                 end the options; later arguments are files\n"
          "\n"
          "A file whose name starts with '-' is given as ./-name or after --.\n"
+         "With a list, a file that could not be checked is in neither list: its\n"
+         "GNU line goes to standard error.\n"
          "\n"
-         "Exit status, in the GNU and JSON forms and for several files:\n"
+         "Exit status, in every form but the console form:\n"
          "  0  every file is clean (warnings allowed)\n"
          "  1  some file has an error\n"
-         "  2  some file could not be checked, or a usage error\n"
+         "  2  some file could not be checked, the output's reader went away, or a\n"
+         "     usage error\n"
          "In the console form: 1 after a failure report, else 0.\n"
          "\n"
          "Full documentation: man " + p + "\n";

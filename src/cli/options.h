@@ -11,6 +11,9 @@ enum class Format : unsigned char {
   Console,  // the console dialogue, for one file
   Gnu,      // FILE:LINE:COLUMN: lines
   Json,     // one JSON object per file
+  Github,   // GitHub Actions workflow commands, one per finding
+  Junit,    // one JUnit XML document, a test case per file
+  Names,    // the names of the files listed, one a line (not a --format)
 };
 
 struct Options {
@@ -18,6 +21,9 @@ struct Options {
   bool help = false;
   bool version = false;
   bool lsp = false;  // serve the editor's protocol; no other argument allowed
+  bool listClean = false;   // write only the clean files
+  bool listErrors = false;  // write only the files with an error
+  bool summary = false;     // a closing count on standard error
   std::string stdinName = "<stdin>";  // how standard input is named in output
   // The files in the order given; "-" (and, alone, "") is standard input.
   std::vector<std::string> files;
@@ -30,8 +36,13 @@ struct Options {
 Options ParseOptions(int argc, const char* const* argv);
 
 // The form the files are written in: the one asked for, or, without
-// --format, the console form for at most one file and the GNU form for more.
+// --format, the names for --list-clean or --list-errors, else the console
+// form for at most one file without --summary and the GNU form otherwise.
 Format ChosenFormat(const Options& options);
+
+// The one line of usage for standard error when the checker is started
+// alone at a terminal, where standard input would be the source.
+std::string TerminalUsage(std::string_view program);
 
 // The usage text of --help.
 std::string UsageText(std::string_view program);

@@ -382,13 +382,15 @@ struct Pty {
   }
 };
 
+// Standard input named as the source ("-"; alone at a terminal the checker
+// gives its usage instead, which another test shows).
 TEST(cli, TerminalCannotBeTheSource) {
   Pty pty;
   if (pty.slave < 0) GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
 
   // A line is typed ahead: reading it as source would give a diagnostic.
   ASSERT_EQ(write(pty.master, "x\n", 2), 2);
-  Launch launch = cli::Args({PARSER_EXE});
+  Launch launch = cli::Args({PARSER_EXE, "-"});
   launch.in = In::Fd;
   launch.stdinFd = pty.slave;
   const RunResult r = cli::Run(launch);

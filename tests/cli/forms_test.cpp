@@ -163,10 +163,11 @@ struct PositionCase {
   std::string name;
   std::string source;
   std::string code;
-  std::string message;  // as the GNU form shows it, the name included
+  std::string message;  // as the JSON form's message and name show it
   std::optional<Place> place;
   int consoleLine;  // 0: none (a failure)
   int status;       // of the GNU and JSON forms
+  std::string gnu = "";  // the GNU form's message, where it differs
 };
 
 // The GNU form without the "note:" lines of hints, which other tests cover.
@@ -209,13 +210,15 @@ std::vector<PositionCase> PositionCases() {
       {"E8MidLine", "MODULE m; CONST c = 1; BEGIN c := 2 END m;", "E8",
        "Error 8: No Constant allowed here 'C'", Place{1, 30, 1, 31}, 1, 1},
       {"W1ClosingName", "MODULE m; BEGIN END n;", "W1", "Warning: Module ID <> End ID",
-       Place{1, 21, 1, 22}, 1, 0},
+       Place{1, 21, 1, 22}, 1, 0, "Module ID <> End ID"},
       {"W2AtEndOfSource", "MODULE m; BEGIN END m; x", "W2", "Code after Module END is ignored!",
        Place{1, 24, 1, 25}, 1, 0},
       {"F2Number", "MODULE m;\nCONST c = 2147483648; BEGIN END m;", "F2",
-       "'2147483648' ist kein gültiger Integerwert", Place{2, 11, 2, 21}, 0, 2},
+       "'2147483648' ist kein gültiger Integerwert", Place{2, 11, 2, 21}, 0, 2,
+       "'2147483648' ist kein g\\xC3\\xBCltiger Integerwert"},
       {"F2DollarWithoutDigit", "MODULE m; CONST c = $; BEGIN END m;", "F2",
-       "'$' ist kein gültiger Integerwert", Place{1, 21, 1, 22}, 0, 2},
+       "'$' ist kein gültiger Integerwert", Place{1, 21, 1, 22}, 0, 2,
+       "'$' ist kein g\\xC3\\xBCltiger Integerwert"},
   };
 }
 
@@ -233,7 +236,7 @@ TEST_P(Positions, GnuAndJsonForms) {
   const Place& p = *c.place;
   const Ran gnu = RunParser(dir, {"--format=gnu", src});
   EXPECT_EQ(WithoutNotes(gnu.out), src + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": " +
-                         severity + ": " + c.message + "\n");
+                         severity + ": " + (c.gnu.empty() ? c.message : c.gnu) + "\n");
   EXPECT_EQ(gnu.status, c.status);
   EXPECT_EQ(gnu.err, "");
 
@@ -275,7 +278,7 @@ TEST(cli, StackOverflowHasThePlaceOfItsToken) {
   const Ran gnu = RunParser(dir, {"--format=gnu", src});
   std::smatch m;
   ASSERT_TRUE(std::regex_match(gnu.out, m,
-                               std::regex(".*:1:([0-9]+): error: Stack-Überlauf\n")))
+                               std::regex(".*:1:([0-9]+): error: Stack-\\\\xC3\\\\x9Cberlauf\n")))
       << gnu.out;
   const int column = std::stoi(m[1]);
   EXPECT_GT(column, 28) << "the place of a '('";
@@ -292,17 +295,17 @@ TEST(cli, FailuresWithoutPlace) {
   cli::TempDir dir;
   ASSERT_EQ(mkdir((dir / "dir").c_str(), 0755), 0);
   struct Case {
-    std::string file, message;
+    std::string file, message, gnu;
   };
   const Case cases[] = {
-      {dir / "missing.mod", "Datei nicht gefunden"},
-      {dir / "nodir/x.mod", "Ungültiger Dateiname"},
-      {dir / "dir", "E/A-Fehler 21"},
+      {dir / "missing.mod", "Datei nicht gefunden", "Datei nicht gefunden"},
+      {dir / "nodir/x.mod", "Ungültiger Dateiname", "Ung\\xC3\\xBCltiger Dateiname"},
+      {dir / "dir", "E/A-Fehler 21", "E/A-Fehler 21"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const Ran gnu = RunParser(dir, {"--format=gnu", c.file});
-    EXPECT_EQ(gnu.out, c.file + ": error: " + c.message + "\n");
+    EXPECT_EQ(gnu.out, c.file + ": error: " + c.gnu + "\n");
     EXPECT_EQ(gnu.status, 2);
     const ordered_json j = ParseChecked(RunParser(dir, {"--format=json", c.file}).out);
     EXPECT_EQ(j["failure"], ordered_json({{"kind", "input-output"}, {"message", c.message}}));
@@ -319,7 +322,7 @@ TEST(cli, WarningsThenCleanAndCleanAlone) {
   ASSERT_TRUE(cli::WriteFile(dir / "c.mod", kClean));
   const Ran gnu = RunParser(dir, {dir / "w.mod", dir / "c.mod"});
   EXPECT_EQ(gnu.out,
-            dir / "w.mod" + ":2:11: warning: Warning: Module ID <> End ID\n" + dir / "w.mod" +
+            dir / "w.mod" + ":2:11: warning: Module ID <> End ID\n" + dir / "w.mod" +
                 ":1:8: note: the module is named 'M' in its heading, and the name after its END "
                 "should be the same\n" +
                 dir / "w.mod" + ":3:3: warning: Code after Module END is ignored!\n" +
@@ -509,7 +512,7 @@ std::vector<OptionCase> OptionCases() {
       {"UnknownLongOption", {"--bogus", "@/clean.mod"}, {}, "",
        Usage("unrecognized option '--bogus'"), 2},
       {"UnknownFormat", {"--format=xml", "@/clean.mod"}, {}, "",
-       Usage("invalid argument 'xml' for '--format' (valid: gnu, json, console)"), 2},
+       Usage("invalid argument 'xml' for '--format' (valid: gnu, json, github, junit, console)"), 2},
       {"FormatWithoutValue", {"@/clean.mod", "--format"}, {}, "",
        Usage("option '--format' requires an argument"), 2},
       {"HelpWithValue", {"--help=all"}, {}, "", Usage("option '--help' doesn't allow an argument"),
@@ -568,7 +571,8 @@ TEST(cli, HelpAndVersion) {
   EXPECT_EQ(usage.status, 0);
   EXPECT_EQ(usage.err, "");
   EXPECT_EQ(usage.out.rfind("Usage: parser [OPTION]... [FILE]...\n", 0), 0u) << usage.out;
-  for (const char* option : {"--format=FORMAT", "--stdin-name=NAME", "--lsp", "--help", "--version", "--"})
+  for (const char* option : {"--format=FORMAT", "--stdin-name=NAME", "--list-clean", "--list-errors",
+                             "--summary", "--lsp", "--help", "--version", "--"})
     EXPECT_NE(usage.out.find(option), std::string::npos) << option;
   const Ran version = RunParser(dir, {"--version"});
   EXPECT_EQ(version.status, 0);

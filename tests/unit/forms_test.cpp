@@ -25,6 +25,14 @@ Finding Make(Severity severity, std::string_view code, std::string message,
   return f;
 }
 
+// A result that ends in its one finding, an error in the source.
+CheckResult Diagnostic(Finding finding) {
+  CheckResult r;
+  r.outcome = Outcome::Diagnostic;
+  r.findings.push_back(std::move(finding));
+  return r;
+}
+
 CheckResult WarningThenUnknown() {
   CheckResult r;
   r.outcome = Outcome::Diagnostic;
@@ -55,7 +63,7 @@ TEST(GnuForm, RendersFindingsAndHints) {
   const GnuCase cases[] = {
       {"clean", CheckResult{}, ""},
       {"warning, diagnostic and hints", WarningThenUnknown(),
-       "a.mod:3:5: warning: Warning: Module ID <> End ID\n"
+       "a.mod:3:5: warning: Module ID <> End ID\n"
        "a.mod:7:3: error: Error 4: Unknown Identifier 'TOTAL'\n"
        "a.mod:2:5: note: a variable of a similar name is declared here\n"
        "a.mod:7:3: note: names must be declared before their use\n"},
@@ -66,6 +74,59 @@ TEST(GnuForm, RendersFindingsAndHints) {
   for (const GnuCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(GnuText(c.result, "a.mod"), c.expected);
+  }
+}
+
+// No raw byte outside printable ASCII reaches a terminal: in the message, the
+// name and the hint each is written \xHH; a file name keeps its letters (it
+// must still name the file) but not its control bytes, which would break the
+// line.
+TEST(GnuForm, EscapesBytesOutsidePrintableAscii) {
+  CheckResult r = Diagnostic(Make(Severity::Error, "E0",
+                                  "Error 0: Scanner: Unexpected Char Found in Stream: \x7F",
+                                  At(1, 17, 18)));
+  r.findings.back().hints.push_back({"the character '\xC3\xA4'\r\n", std::nullopt});
+  EXPECT_EQ(GnuText(r, "\xC3\x9C" "bung\n1.mod"),
+            "\xC3\x9C" "bung\\x0A1.mod:1:17: error: Error 0: Scanner: Unexpected Char Found "
+            "in Stream: \\x7F\n"
+            "\xC3\x9C" "bung\\x0A1.mod:1:17: note: the character '\\xC3\\xA4'\\x0D\\x0A\n");
+}
+
+// The GitHub form on the places and texts that its commands must encode.
+TEST(GithubForm, RendersCommands) {
+  const CheckResult multiLine = Diagnostic(Make(
+      Severity::Error, "E1", "Error 1: Parser: END expected, !none! found instead",
+      Span{{2, 9}, {4, 1}}));
+  const CheckResult atEnd = Diagnostic(Make(
+      Severity::Error, "E1", "Error 1: Parser: ; expected, !none! found instead", At(1, 22, 22)));
+  const CheckResult percent = Diagnostic(Make(
+      Severity::Error, "E0", "Error 0: Scanner: Unexpected Char Found in Stream: %",
+      At(1, 17, 18)));
+  const GnuCase cases[] = {
+      {"clean", CheckResult{}, ""},
+      {"warning, diagnostic and hints", WarningThenUnknown(),
+       "::warning file=d%3A/a%2Cb%25.mod,line=3,col=5,endLine=3,endColumn=5,title=parser W1::"
+       "Module ID <> End ID\n"
+       "::error file=d%3A/a%2Cb%25.mod,line=7,col=3,endLine=7,endColumn=7,title=parser E4::"
+       "Error 4: Unknown Identifier 'TOTAL'%0A2:5: note: a variable of a similar name is "
+       "declared here%0Anote: names must be declared before their use\n"},
+      {"failure without a position", MissingFile(),
+       "::error file=d%3A/a%2Cb%25.mod,title=parser F1::Datei nicht gefunden%0Anote: check "
+       "the path\n"},
+      // Columns only within one line.
+      {"place over lines", multiLine,
+       "::error file=d%3A/a%2Cb%25.mod,line=2,endLine=4,title=parser E1::Error 1: Parser: END "
+       "expected, !none! found instead\n"},
+      {"the empty place at the end", atEnd,
+       "::error file=d%3A/a%2Cb%25.mod,line=1,col=22,endLine=1,endColumn=22,title=parser E1::"
+       "Error 1: Parser: ; expected, !none! found instead\n"},
+      {"a % in the message", percent,
+       "::error file=d%3A/a%2Cb%25.mod,line=1,col=17,endLine=1,endColumn=17,title=parser E0::"
+       "Error 0: Scanner: Unexpected Char Found in Stream: %25\n"},
+  };
+  for (const GnuCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GithubText(c.result, "d:/a,b%.mod"), c.expected);
   }
 }
 
@@ -112,11 +173,9 @@ TEST(JsonForm, FailureWithoutPosition) {
 // An unexpected byte above 127 and a path in Latin-1 are no UTF-8: they come
 // out as U+FFFD, and the line stays valid JSON.
 TEST(JsonForm, BytesThatAreNoUtf8) {
-  CheckResult r;
-  r.outcome = Outcome::Diagnostic;
-  r.findings.push_back(Make(Severity::Error, "E0",
-                            "Error 0: Scanner: Unexpected Char Found in Stream: \xE4",
-                            At(1, 17, 18)));
+  const CheckResult r = Diagnostic(Make(Severity::Error, "E0",
+                                        "Error 0: Scanner: Unexpected Char Found in Stream: \xE4",
+                                        At(1, 17, 18)));
   const nlohmann::json j = Parsed(r, "\xFC" "bung.mod");
   EXPECT_EQ(j["file"], "\xEF\xBF\xBD" "bung.mod");
   EXPECT_EQ(j["findings"][0]["message"],

@@ -293,45 +293,45 @@ INSTANTIATE_TEST_SUITE_P(
                       "the language has no strings: WRITE writes the value of an expression")},
         Case{"CurlyQuote",
              "MODULE m;\nBEGIN\n  WRITE \xE2\x80\x9Chello\xE2\x80\x9D\nEND m;\n",
-             ERR("3:9", "Error 0: Scanner: Unexpected Char Found in Stream: \xE2")
-                 NOTE("3:9", "this is the character '\xE2\x80\x9C' (U+201C)")
+             ERR("3:9", "Error 0: Scanner: Unexpected Char Found in Stream: \\xE2")
+                 NOTE("3:9", "this is the character '\\xE2\\x80\\x9C' (U+201C)")
                      NOTE("3:9", "the language has no strings: WRITE writes the value of an "
                                  "expression")},
         Case{"ByteOrderMark",
              "\xEF\xBB\xBFMODULE m;\nBEGIN\nEND m;\n",
-             ERR("1:1", "Error 0: Scanner: Unexpected Char Found in Stream: \xEF")
+             ERR("1:1", "Error 0: Scanner: Unexpected Char Found in Stream: \\xEF")
                  NOTE("1:1", "the file starts with a byte order mark (U+FEFF), an invisible "
                              "character; save the file as UTF-8 without a byte order mark")},
         Case{"LetterInName",
              "MODULE m;\nVAR gr\xC3\xB6\xC3\x9F" "e;\nBEGIN\nEND m;\n",
-             ERR("2:7", "Error 0: Scanner: Unexpected Char Found in Stream: \xC3")
-                 NOTE("2:7", "this is the character '\xC3\xB6' (U+00F6)")
+             ERR("2:7", "Error 0: Scanner: Unexpected Char Found in Stream: \\xC3")
+                 NOTE("2:7", "this is the character '\\xC3\\xB6' (U+00F6)")
                      NOTE("2:7", "names use only the letters A to Z, the digits 0 to 9 and '_'")},
         Case{"CyrillicLetter",
              "MODULE m;\nVAR \xD0\xB0;\nBEGIN\nEND m;\n",
-             ERR("2:5", "Error 0: Scanner: Unexpected Char Found in Stream: \xD0")
-                 NOTE("2:5", "this is the character '\xD0\xB0' (U+0430)")
+             ERR("2:5", "Error 0: Scanner: Unexpected Char Found in Stream: \\xD0")
+                 NOTE("2:5", "this is the character '\\xD0\\xB0' (U+0430)")
                      NOTE("2:5", "names use only the letters A to Z, the digits 0 to 9 and '_'")},
         // Any script: a character next to a name's characters, or where only
         // a name may stand, is taken for a letter of the name.
         Case{"LetterOfAnotherScriptInName",
              "MODULE m;\nVAR x\xE5\x90\x8D;\nBEGIN\nEND m;\n",
-             ERR("2:6", "Error 0: Scanner: Unexpected Char Found in Stream: \xE5")
-                 NOTE("2:6", "this is the character '\xE5\x90\x8D' (U+540D)")
+             ERR("2:6", "Error 0: Scanner: Unexpected Char Found in Stream: \\xE5")
+                 NOTE("2:6", "this is the character '\\xE5\\x90\\x8D' (U+540D)")
                      NOTE("2:6", "names use only the letters A to Z, the digits 0 to 9 and '_'")},
         Case{"LetterOfAnotherScriptAfterVar",
              "MODULE m;\nVAR \xE5\x90\x8D;\nBEGIN\nEND m;\n",
-             ERR("2:5", "Error 0: Scanner: Unexpected Char Found in Stream: \xE5")
-                 NOTE("2:5", "this is the character '\xE5\x90\x8D' (U+540D)")
+             ERR("2:5", "Error 0: Scanner: Unexpected Char Found in Stream: \\xE5")
+                 NOTE("2:5", "this is the character '\\xE5\\x90\\x8D' (U+540D)")
                      NOTE("2:5", "names use only the letters A to Z, the digits 0 to 9 and '_'")},
         // A letter that stands in no name: the character is named, names are not.
         Case{"LetterOutsideName",
              "MODULE m;\nBEGIN\n  WRITE \xC3\xA9\nEND m;\n",
-             ERR("3:9", "Error 0: Scanner: Unexpected Char Found in Stream: \xC3")
-                 NOTE("3:9", "this is the character '\xC3\xA9' (U+00E9)")},
+             ERR("3:9", "Error 0: Scanner: Unexpected Char Found in Stream: \\xC3")
+                 NOTE("3:9", "this is the character '\\xC3\\xA9' (U+00E9)")},
         Case{"NoBreakSpaceBeforeName",
              "MODULE m;\nVAR\xC2\xA0" "a;\nBEGIN\nEND m;\n",
-             ERR("2:4", "Error 0: Scanner: Unexpected Char Found in Stream: \xC2")
+             ERR("2:4", "Error 0: Scanner: Unexpected Char Found in Stream: \\xC2")
                  NOTE("2:4", "this is a no-break space (U+00A0), an invisible character")},
         Case{"SingleQuote",
              "MODULE m;\nBEGIN\n  WRITE 'a'\nEND m;\n",
@@ -346,20 +346,20 @@ INSTANTIATE_TEST_SUITE_P(
         // A sign, not a letter: the character is named, names are not.
         Case{"EuroSign",
              "MODULE m;\nBEGIN\n  WRITE 5\xE2\x82\xAC\nEND m;\n",
-             ERR("3:10", "Error 0: Scanner: Unexpected Char Found in Stream: \xE2")
-                 NOTE("3:10", "this is the character '\xE2\x82\xAC' (U+20AC)")},
+             ERR("3:10", "Error 0: Scanner: Unexpected Char Found in Stream: \\xE2")
+                 NOTE("3:10", "this is the character '\\xE2\\x82\\xAC' (U+20AC)")},
         Case{"NoBreakSpace",
              "MODULE m;\nVAR a;\nBEGIN\n  a :=\xC2\xA0" "1\nEND m;\n",
-             ERR("4:7", "Error 0: Scanner: Unexpected Char Found in Stream: \xC2")
+             ERR("4:7", "Error 0: Scanner: Unexpected Char Found in Stream: \\xC2")
                  NOTE("4:7", "this is a no-break space (U+00A0), an invisible character")},
         // A Latin-1 file: the byte starts no UTF-8 character.
         Case{"ByteOfAnotherEncoding",
              "MODULE m;\nVAR gr\xF6sse;\nBEGIN\nEND m;\n",
-             ERR("2:7", "Error 0: Scanner: Unexpected Char Found in Stream: \xF6")
+             ERR("2:7", "Error 0: Scanner: Unexpected Char Found in Stream: \\xF6")
                  NOTE("2:7", "this is the byte 0xF6, which starts no UTF-8 character")},
         Case{"ControlByte",
              "MODULE m;\nBEGIN\x7F\nEND m;\n",
-             ERR("2:6", "Error 0: Scanner: Unexpected Char Found in Stream: \x7F")
+             ERR("2:6", "Error 0: Scanner: Unexpected Char Found in Stream: \\x7F")
                  NOTE("2:6", "this is the byte 0x7F, a control character")}),
     CaseName);
 
@@ -368,17 +368,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"DecimalTooLarge",
              "MODULE m;\nVAR a;\nBEGIN\n  a := 2147483648\nEND m;\n",
-             ERR("4:8", "'2147483648' ist kein gültiger Integerwert")
+             ERR("4:8", "'2147483648' ist kein g\\xC3\\xBCltiger Integerwert")
                  NOTE("4:8", "a decimal literal may be at most 2147483647, a hexadecimal one at "
                              "most $FFFFFFFF")},
         Case{"HexadecimalTooLarge",
              "MODULE m;\nCONST big = $100000000;\nBEGIN\nEND m;\n",
-             ERR("2:13", "'$100000000' ist kein gültiger Integerwert")
+             ERR("2:13", "'$100000000' ist kein g\\xC3\\xBCltiger Integerwert")
                  NOTE("2:13", "a decimal literal may be at most 2147483647, a hexadecimal one at "
                               "most $FFFFFFFF")},
         Case{"DollarWithoutDigits",
              "MODULE m;\nVAR a;\nBEGIN\n  a := $\nEND m;\n",
-             ERR("4:8", "'$' ist kein gültiger Integerwert")
+             ERR("4:8", "'$' ist kein g\\xC3\\xBCltiger Integerwert")
                  NOTE("4:8", "'$' starts a hexadecimal literal and needs at least one digit 0-9 "
                              "or A-F after it")}),
     CaseName);
@@ -388,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"ModuleEndName",
              "MODULE first;\nBEGIN\nEND second;\n",
-             WARN("3:5", "Warning: Module ID <> End ID")
+             WARN("3:5", "Module ID <> End ID")
                  NOTE("1:8", "the module is named 'FIRST' in its heading, and the name after its "
                              "END should be the same")},
         Case{"CodeAfterEnd",
