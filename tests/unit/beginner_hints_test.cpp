@@ -187,7 +187,7 @@ const Case kToday[] = {
     // elsewhere: no sign of another encoding.
     Case{"ByteInUtf8File",
          "MODULE m;\n(* gr\xC3\xB6\xC3\x9F" "e *)\nVAR gr\xF6sse;\nBEGIN\nEND m;\n",
-         ERR("3:7", CHAR("\xF6"))
+         ERR("3:7", CHAR("\\xF6"))
              NOTE("3:7", "this is the byte 0xF6, which starts no UTF-8 character"),
          kNoFix},
 };
@@ -864,7 +864,7 @@ const Case kEnds[] = {
          Replace(4, 5, 4, 10, "count")},
     Case{"ModuleEndNameWrong",
          "MODULE first;\nBEGIN\nEND frist;\n",
-         WARN("3:5", "Warning: Module ID <> End ID")
+         WARN("3:5", "Module ID <> End ID")
              NOTE("3:5", "the module is named 'first' on line 1, and its END repeats that name: "
                          "END first;"),
          Replace(3, 5, 3, 10, "first")},
@@ -909,17 +909,17 @@ const Case kCharacters[] = {
     // The name is read only up to the letter, and that part is unknown.
     Case{"LetterInNameOfStatement",
          "MODULE m;\nVAR grosse;\nBEGIN\n  gr\xC3\xB6\xC3\x9F" "e := 1\nEND m;\n",
-         ERR("4:3", UNKNOWN("GR")) NOTE("4:5", "this is the character '\xC3\xB6' (U+00F6)")
+         ERR("4:3", UNKNOWN("GR")) NOTE("4:5", "this is the character '\\xC3\\xB6' (U+00F6)")
              NOTE("4:5", NAME_CHARACTERS),
          kNoFix},
     Case{"LetterInNameInExpression",
          "MODULE m;\nVAR grosse;\nBEGIN\n  WRITE gr\xC3\xB6\xC3\x9F" "e\nEND m;\n",
-         ERR("4:9", UNKNOWN("GR")) NOTE("4:11", "this is the character '\xC3\xB6' (U+00F6)")
+         ERR("4:9", UNKNOWN("GR")) NOTE("4:11", "this is the character '\\xC3\\xB6' (U+00F6)")
              NOTE("4:11", NAME_CHARACTERS),
          kNoFix},
     Case{"Latin1LetterInDeclaration",
          "MODULE m;\nVAR gr\xF6sse;\nBEGIN\nEND m;\n",
-         ERR("2:7", CHAR("\xF6"))
+         ERR("2:7", CHAR("\\xF6"))
              NOTE("2:7", "this is the byte 0xF6, which is '\xC3\xB6' in Latin-1: the file is not "
                          "saved as UTF-8")
                  NOTE("2:7", NAME_CHARACTERS),
@@ -933,14 +933,14 @@ const Case kCharacters[] = {
          kNoFix},
     Case{"Windows1252Dash",
          "MODULE m;\nVAR a;\nBEGIN\n  a := 5 \x96 2\nEND m;\n",
-         ERR("4:10", CHAR("\x96"))
+         ERR("4:10", CHAR("\\x96"))
              NOTE("4:10", "this is the byte 0x96, which is '\xE2\x80\x93' in Windows-1252: the "
                           "file is not saved as UTF-8")
                  NOTE("4:10", "it looks like '-' but is not; type '-' instead"),
          Replace(4, 10, 4, 11, "-")},
     Case{"Windows1252Quote",
          "MODULE m;\nBEGIN\n  WRITE \x93hi\x94\nEND m;\n",
-         ERR("3:9", CHAR("\x93"))
+         ERR("3:9", CHAR("\\x93"))
              NOTE("3:9", "this is the byte 0x93, which is '\xE2\x80\x9C' in Windows-1252: the file "
                          "is not saved as UTF-8")
                  NOTE("3:9", "the language has no strings: WRITE writes the value of an "
@@ -948,40 +948,40 @@ const Case kCharacters[] = {
          kNoFix},
     Case{"CyrillicLetterAsName",
          "MODULE m;\nVAR \xD0\xB0;\nBEGIN\nEND m;\n",
-         ERR("2:5", CHAR("\xD0")) NOTE("2:5", "this is the character '\xD0\xB0' (U+0430)")
+         ERR("2:5", CHAR("\\xD0")) NOTE("2:5", "this is the character '\\xD0\\xB0' (U+0430)")
              NOTE("2:5", "it looks like the letter 'a' but is not one; type 'a' instead"),
          Replace(2, 5, 2, 7, "a")},
     Case{"CyrillicLetterInName",
          "MODULE m;\nVAR sum;\nBEGIN\n  sum := 0;\n  WRITE \xD1\x95um\nEND m;\n",
-         ERR("5:9", CHAR("\xD1")) NOTE("5:9", "this is the character '\xD1\x95' (U+0455)")
+         ERR("5:9", CHAR("\\xD1")) NOTE("5:9", "this is the character '\\xD1\\x95' (U+0455)")
              NOTE("5:9", "it looks like the letter 's' but is not one; type 's' instead"),
          Replace(5, 9, 5, 11, "s")},
     // The keyword is cut at the letter, and its first part taken for a name.
     Case{"CyrillicLetterInKeyword",
          "MODULE m;\nB\xD0\x95GIN\nEND m;\n",
          ERR("2:1", EXPECTED("BEGIN", "Identifier"))
-             NOTE("2:2", "this is the character '\xD0\x95' (U+0415)")
+             NOTE("2:2", "this is the character '\\xD0\\x95' (U+0415)")
                  NOTE("2:2", "it looks like the letter 'E' but is not one; type 'E' instead"),
          Replace(2, 2, 2, 4, "E")},
     Case{"EnDashForMinus",
          "MODULE m;\nVAR a;\nBEGIN\n  a := 5 \xE2\x80\x93 2\nEND m;\n",
-         ERR("4:10", CHAR("\xE2")) NOTE("4:10", "this is the character '\xE2\x80\x93' (U+2013)")
+         ERR("4:10", CHAR("\\xE2")) NOTE("4:10", "this is the character '\\xE2\\x80\\x93' (U+2013)")
              NOTE("4:10", "it looks like '-' but is not; type '-' instead"),
          Replace(4, 10, 4, 13, "-")},
     Case{"MinusSignForMinus",
          "MODULE m;\nVAR a;\nBEGIN\n  a := 5 \xE2\x88\x92 2\nEND m;\n",
-         ERR("4:10", CHAR("\xE2")) NOTE("4:10", "this is the character '\xE2\x88\x92' (U+2212)")
+         ERR("4:10", CHAR("\\xE2")) NOTE("4:10", "this is the character '\\xE2\\x88\\x92' (U+2212)")
              NOTE("4:10", "it looks like '-' but is not; type '-' instead"),
          Replace(4, 10, 4, 13, "-")},
     Case{"NotEqualSign",
          "MODULE m;\nVAR a;\nBEGIN\n  IF a \xE2\x89\xA0 1 THEN END\nEND m;\n",
-         ERR("4:8", CHAR("\xE2")) NOTE("4:8", "this is the character '\xE2\x89\xA0' (U+2260)")
+         ERR("4:8", CHAR("\\xE2")) NOTE("4:8", "this is the character '\\xE2\\x89\\xA0' (U+2260)")
              NOTE("4:8", "not-equal is written '#'"),
          Replace(4, 8, 4, 11, "#")},
     // The hint exists; removing the mark is the one edit.
     Case{"ByteOrderMark",
          "\xEF\xBB\xBFMODULE m;\nBEGIN\nEND m;\n",
-         ERR("1:1", CHAR("\xEF"))
+         ERR("1:1", CHAR("\\xEF"))
              NOTE("1:1", "the file starts with a byte order mark (U+FEFF), an invisible character; "
                          "save the file as UTF-8 without a byte order mark"),
          Delete(1, 1, 1, 4)},
