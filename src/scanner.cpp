@@ -429,9 +429,7 @@ bool ScanOperator(Cursor& c) {
   });
   Sync(c);
   if ((hex && len == 1) || !fits) {
-    RaiseFailure(FailureKind::Conversion,
-                 Format("'%s' ist kein gültiger Integerwert",
-                        {std::string_view(TokenText, len)}));
+    RaiseFailure(FailureKind::Conversion, std::string_view(TokenText, len));
   }
   Num = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }

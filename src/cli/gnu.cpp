@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::string_view kSeverityWords[] = {"error", "warning"};
-
 void AppendPlace(std::string& out, std::string_view file, const std::optional<Span>& span) {
   out += file;
   out += ':';
@@ -44,7 +42,7 @@ std::string GnuText(const CheckResult& result, std::string_view file) {
   for (const Finding& finding : result.findings) {
     AppendPlace(out, file, finding.span);
     out += ' ';
-    out += kSeverityWords[static_cast<int>(finding.severity)];
+    out += SeverityName(finding.severity);
     out += ": ";
     AppendMessage(out, finding);
     out += '\n';

@@ -75,7 +75,8 @@ TEST(Result, FailuresWithoutATokenHaveNoPlace) {
   ASSERT_EQ(r.outcome, Outcome::Failure);
   ASSERT_EQ(r.findings.size(), 1u);
   EXPECT_EQ(r.findings[0].code, "F1");
-  EXPECT_EQ(r.findings[0].message, "Ungültiger Dateiname");
+  EXPECT_EQ(r.findings[0].message, "No such directory");
+  EXPECT_EQ(r.failure->message, "Ungültiger Dateiname");
   EXPECT_FALSE(r.findings[0].span.has_value());
   EXPECT_EQ(r.failure->kind, FailureKind::InputOutput);
 }
