@@ -6,9 +6,9 @@
 
 #include "diagnostics.h"
 #include "failure.h"
+#include "grammar.h"
 #include "hints.h"
 #include "ident_table.h"
-#include "parser.h"
 #include "scanner.h"
 #include "source.h"
 

@@ -1,4 +1,4 @@
-#include "parser.h"
+#include "grammar.h"
 
 #include <string>
 
