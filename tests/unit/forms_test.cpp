@@ -1,6 +1,7 @@
-// The GNU and JSON forms on results built by hand: what the checker itself
-// cannot give yet (hints) or gives only on rare paths (a failure without a
-// position, bytes that are not UTF-8) is rendered as documented.
+// The GNU and JSON forms on results built by hand, so that every field is
+// rendered as documented, also those the checker gives only on rare paths
+// (a failure without a position, bytes that are not UTF-8) and hints of any
+// shape.
 #include <gtest/gtest.h>
 
 #include <cerrno>
