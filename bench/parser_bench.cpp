@@ -14,7 +14,14 @@
 //   - the cost of one check of a small source in the process (CheckText in a
 //     loop on the run stack).
 //
+//   - a file and a pipe: the console form on a file by path and on the same
+//     bytes through a pipe, and the GNU form on the pipe, each also for
+//     another build given with --baseline (before and after a change).
+//
 // Usage: parser_bench [--mb N] [--big-mb N] [--runs N] [--dir DIR] [--files N]
+//                     [--baseline PARSER] [--only PART]
+// where PART is one of throughput, lookup, memory, forms, streams, folder,
+// per-check, startup.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <spawn.h>
@@ -50,6 +57,8 @@ struct Options {
   int runs = 3;
   std::string dir = "/tmp";
   int files = 10000;  // of the folder profile
+  std::string baseline;  // another build of parser, measured beside this one
+  std::string only;      // the one part to run; empty: all
 };
 
 double Now() {
@@ -358,6 +367,62 @@ void ConsoleAndJson(const Options& o) {
               json.maxRssKb, json.seconds / console.seconds);
 }
 
+// One way of giving a file to a build: its arguments, and whether the file
+// comes through a pipe.
+struct StreamWay {
+  const char* name;
+  bool piped;
+  bool gnu;
+};
+
+// The best time and the peak memory of `exe` checking `path` the way `way`
+// says; the output must be the clean one of that form.
+ChildResult StreamRun(const std::string& exe, const std::string& path, const StreamWay& way,
+                      const Options& o) {
+  ChildResult best{1e30, 0, 0, {}};
+  for (int i = 0; i < o.runs; ++i) {
+    std::vector<std::string> args;
+    if (way.piped) args = {"-p", path};
+    args.push_back(exe);
+    if (way.gnu) args.push_back("--format=gnu");
+    if (!way.piped) args.push_back(path);
+    const ChildResult r = Measure(args, o);
+    const std::string clean = way.gnu ? "" : "Done, no syntax errors detected...\r\n";
+    if (r.status != 0 || r.output != clean) {
+      std::fprintf(stderr, "%s did not pass %s (%s): %s\n", exe.c_str(), path.c_str(), way.name,
+                   r.output.c_str());
+      std::exit(1);
+    }
+    best.seconds = std::min(best.seconds, r.seconds);
+    best.maxRssKb = std::max(best.maxRssKb, r.maxRssKb);
+  }
+  return best;
+}
+
+void Streams(const Options& o) {
+  const std::uint64_t mb = std::min<std::uint64_t>(o.mb, 64);
+  const std::string path = Generate(Profile::Typical, "streams", mb << 20, o);
+  const double size = static_cast<double>(FileSize(path)) / (1 << 20);
+  const StreamWay ways[] = {{"console, file", false, false},
+                            {"console, pipe", true, false},
+                            {"gnu, pipe", true, true}};
+  std::printf("a file and a pipe: typical %.1f MB, best of %d\n", size, o.runs);
+  std::printf("  %-14s %22s", "", "this build");
+  if (!o.baseline.empty()) std::printf(" %22s", "baseline");
+  std::printf("\n");
+  for (const StreamWay& way : ways) {
+    const ChildResult now = StreamRun(PARSER_EXE, path, way, o);
+    std::printf("  %-14s %8.1f MB/s %6ld KB", way.name, size / now.seconds, now.maxRssKb);
+    if (!o.baseline.empty()) {
+      const ChildResult then = StreamRun(o.baseline, path, way, o);
+      std::printf(" %8.1f MB/s %6ld KB", size / then.seconds, then.maxRssKb);
+    }
+    std::printf("\n");
+  }
+  std::printf("\n");
+  std::remove(path.c_str());
+}
+
 // The shell loop between the README's loop markers, without its fence.
 std::string ReadmeLoop() {
   std::ifstream in(PARSER_README);
@@ -534,6 +599,8 @@ Options Parse(int argc, char** argv) {
     else if (flag == "--runs") o.runs = std::atoi(argv[i + 1]);
     else if (flag == "--dir") o.dir = argv[i + 1];
     else if (flag == "--files") o.files = std::atoi(argv[i + 1]);
+    else if (flag == "--baseline") o.baseline = argv[i + 1];
+    else if (flag == "--only") o.only = argv[i + 1];
   }
   return o;
 }
@@ -542,12 +609,15 @@ Options Parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const Options o = Parse(argc, argv);
+  struct Part {
+    const char* name;
+    void (*run)(const Options&);
+  };
+  constexpr Part kParts[] = {{"throughput", Throughput}, {"lookup", Lookup},
+                             {"memory", MemoryBySize},   {"forms", ConsoleAndJson},
+                             {"streams", Streams},       {"folder", Folder},
+                             {"per-check", PerCheck},    {"startup", Startup}};
   PrintMachine();
-  Throughput(o);
-  Lookup(o);
-  MemoryBySize(o);
-  ConsoleAndJson(o);
-  Folder(o);
-  PerCheck(o);
-  Startup(o);
+  for (const Part& part : kParts)
+    if (o.only.empty() || o.only == part.name) part.run(o);
 }

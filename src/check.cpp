@@ -6,9 +6,9 @@
 
 #include "diagnostics.h"
 #include "failure.h"
+#include "grammar.h"
 #include "hints.h"
 #include "ident_table.h"
-#include "parser.h"
 #include "scanner.h"
 #include "source.h"
 
@@ -19,6 +19,12 @@
 namespace {
 
 // ---- One check -------------------------------------------------------------
+
+// A file's text is read whole for the hints (after a finding only) up to
+// these sizes: a regular file, read again, and a stream that cannot be,
+// whose copy is kept as the check reads it.
+constexpr std::size_t kFileHintLimit = std::size_t{64} << 20;
+constexpr std::size_t kStreamHintLimit = std::size_t{4} << 20;
 
 // Where a check's source comes from.
 struct Job {
@@ -37,41 +43,90 @@ bool HasToken(FailureKind kind) {
          kind == FailureKind::StackOverflow;
 }
 
+// A failure's finding carries its English text; the console's stays with
+// the failure. A fault of the program is its diagnostic.
 void RecordFailure(CheckResult& result, const Failure& failure, bool scanning) {
-  result.outcome = Outcome::Failure;
+  result.outcome = IsProgramFault(failure.kind) ? Outcome::Diagnostic : Outcome::Failure;
   result.failure = failure;
   Finding f;
   f.code = FailureCode(failure.kind);
-  f.message = failure.message;
+  f.message = failure.english;
   // A line counter that has run out can number no line.
   if (scanning && HasToken(failure.kind) && LineNr < INT32_MAX) f.span = TokenSpan();
   result.findings.push_back(std::move(f));
 }
 
 // The out-of-memory failure, raised at `where`. The result says so even if
-// its message cannot be had.
+// its texts cannot be had.
 void RecordOutOfMemory(CheckResult& result, const void* where) {
   result.outcome = Outcome::Failure;
-  result.failure = Failure{FailureKind::OutOfMemory, {}, ImageOffset(where)};
+  result.failure = Failure{FailureKind::OutOfMemory, {}, {}, ImageOffset(where)};
   try {
-    RecordFailure(result, Failure{FailureKind::OutOfMemory, "Zu wenig Arbeitsspeicher",
-                                  result.failure->address},
+    RecordFailure(result, MakeFailure(FailureKind::OutOfMemory, {}, result.failure->address),
                   false);
   } catch (const std::bad_alloc&) {
   }
 }
 
+// The note that stands for the hints of a source too long to be read for
+// them, given once, on the finding that ended the check (or the last one).
+void SayHintsLeftOut(CheckResult& result, std::size_t limit) {
+  result.findings.back().hints.push_back(
+      {"hints are left out: the source is longer than the " + std::to_string(limit >> 20) +
+           " MiB read for them",
+       {}});
+}
+
+// The text that the hints read.
+struct HintSource {
+  std::string copy;  // a file's text, or a stream's copy as it is read
+  std::string_view text;
+  bool ready = false;  // `text` holds the whole source
+};
+
+// Gets the hints' text once the check has ended, while its source is still
+// open: the source in memory, or after a finding in a file, the file read
+// whole (a regular file again, a stream on from its copy). Without the
+// memory for it the hints are left out.
+void ReadHintText(const Job& job, CheckResult& result, HintSource& hints) {
+  if (!job.options->hints) return;
+  if (job.from == Job::Memory) {
+    hints.text = job.text;
+    hints.ready = true;
+    return;
+  }
+  if (result.findings.empty()) return;
+  const std::size_t limit = SourceIsRegularFile() ? kFileHintLimit : kStreamHintLimit;
+  try {
+    switch (ReadWholeSource(hints.copy, limit)) {
+      case WholeText::Read:
+        hints.text = hints.copy;
+        hints.ready = true;
+        break;
+      case WholeText::TooLong: SayHintsLeftOut(result, limit); break;
+      case WholeText::Unreadable: break;
+    }
+  } catch (const std::bad_alloc&) {
+    std::string().swap(hints.copy);
+  }
+}
+
 // The check itself, from opening the source to its end; returns only for a
 // source without errors.
-void Scan(const Job& job, bool& scanning) {
-  if (job.from == Job::Memory)
+void RunCheck(const Job& job, bool& scanning, HintSource& hints) {
+  if (job.from == Job::Memory) {
     OpenMemorySource(job.text, job.block);
-  else
-    OpenFileSource(*job.path);
+  } else {
+    OpenFileSource(*job.path, job.options->standardInputClosed);
+    // A stream that cannot be read twice keeps what it gives for the hints.
+    if (job.options->hints && !SourceIsRegularFile())
+      CopySourceInto(hints.copy, kStreamHintLimit);
+  }
   StartScan();
   scanning = true;
   GetSymbol();
   ParseModule();
+  ReadHintText(job, *job.result, hints);
   CloseSource();
 }
 
@@ -79,19 +134,20 @@ void Scan(const Job& job, bool& scanning) {
 void RunJob(const Job& job) {
   CheckResult& result = *job.result;
   bool scanning = false;
-  // Hints read the text, so only a check of text in memory gives them.
-  const bool hints = job.options->hints && job.from == Job::Memory;
   HintContext hintContext;
+  HintSource hints;
   try {
     try {
-      InitDiagnostics(result);
+      InitDiagnostics(result, TokenSpan);
       InitIdentTable();
       InitParser(RunStackNesting(), job.options->recordNames ? &result.names : nullptr,
-                 hints ? &hintContext : nullptr);
-      Scan(job, scanning);
+                 job.options->hints ? &hintContext : nullptr);
+      RunCheck(job, scanning, hints);
     } catch (const RunEnded&) {
+      ReadHintText(job, result, hints);
     } catch (const Failure& failure) {
       RecordFailure(result, failure, scanning);
+      ReadHintText(job, result, hints);
     }
   } catch (const std::bad_alloc&) {
     // Out of memory anywhere, also while a failure was being recorded. What
@@ -99,12 +155,13 @@ void RunJob(const Job& job) {
     ReleaseIdentTable();
     result.names = NameIndex{};
     hintContext = {};
+    hints = {};
     RecordOutOfMemory(result, reinterpret_cast<const void*>(&RunJob));
   }
   FinishNames();
   ReleaseSource();
   try {
-    if (hints) AddHints(result, job.text, hintContext);
+    if (hints.ready) AddHints(result, hints.text, hintContext);
   } catch (const std::bad_alloc&) {
     // Hints are an extra: without the memory for them the result stands.
   }
@@ -167,7 +224,7 @@ struct RunStack {
 RunStack* Stack = nullptr;
 std::mutex StackMade;
 thread_local bool OnStack = false;
-std::int32_t Nesting = kMaxNesting;
+std::int32_t NestingLimit = kMaxNesting;
 
 void* Serve(void* arg) {
   auto& s = *static_cast<RunStack*>(arg);
@@ -216,7 +273,7 @@ bool OnRunStack(void (*body)(void*), void* context) {
   {
     const std::lock_guard made(StackMade);
     if (Stack == nullptr && (Stack = MakeStack()) == nullptr) return false;
-    Nesting = Stack->nesting;
+    NestingLimit = Stack->nesting;
   }
   RunStack& s = *Stack;
   const std::lock_guard one(s.callers);
@@ -229,7 +286,7 @@ bool OnRunStack(void (*body)(void*), void* context) {
   return true;
 }
 
-std::int32_t RunStackNesting() { return Nesting; }
+std::int32_t RunStackNesting() { return NestingLimit; }
 
 #endif
 
@@ -239,4 +296,10 @@ CheckResult CheckText(std::string_view source, const CheckOptions& options, std:
 
 CheckResult CheckFile(const std::string& path, const CheckOptions& options) {
   return Run({Job::File, {}, 0, &path, &options, nullptr});
+}
+
+CheckResult OutOfMemoryResult() {
+  CheckResult result;
+  RecordOutOfMemory(result, reinterpret_cast<const void*>(&OutOfMemoryResult));
+  return result;
 }

@@ -17,10 +17,19 @@ CheckResult CheckText(std::string_view source, const CheckOptions& options = {},
                       std::size_t block = 0);
 
 // Checks the file at `path`, or standard input for the empty path (which
-// must then be a file or a pipe). A file that cannot be opened or read is a
-// failure of the result. Standard input, when it is a file, is left at the
-// byte after the last one the scanner consumed.
+// must then be a file or a pipe), streaming it as it is read. A file that
+// cannot be opened or read is a failure of the result. Standard input, when
+// it is a file, is left at the byte after the last one the scanner consumed.
+//
+// With hints asked for, the text is read whole only after a finding: a
+// regular file (up to 64 MiB) again, any other stream on from a copy that
+// is kept while the check reads it (up to 4 MiB). Past these sizes the
+// hints are left out, and the finding says so in a note of its own; a clean
+// source costs what it costs without hints.
 CheckResult CheckFile(const std::string& path, const CheckOptions& options = {});
+
+// The result of a check for which memory ran out before it could start.
+CheckResult OutOfMemoryResult();
 
 // Runs `body` on the run stack: at once when the caller is on it already,
 // else on the one thread that owns it, made at the first call and kept for

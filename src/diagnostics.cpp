@@ -1,11 +1,10 @@
 #include "diagnostics.h"
 
-#include "scanner.h"
-
 std::int32_t LineNr = 0;
 
 namespace {
 CheckResult* Result = nullptr;
+PlaceOfToken Place = nullptr;
 
 Finding AtCurrentToken(const TMessage& m, Severity severity, std::string text) {
   Finding f;
@@ -13,13 +12,14 @@ Finding AtCurrentToken(const TMessage& m, Severity severity, std::string text) {
   f.code = m.code;
   f.message = std::move(text);
   f.consoleLine = LineNr;
-  f.span = TokenSpan();
+  f.span = Place();
   return f;
 }
 }  // namespace
 
-void InitDiagnostics(CheckResult& result) {
+void InitDiagnostics(CheckResult& result, PlaceOfToken place) {
   Result = &result;
+  Place = place;
   LineNr = 0;
 }
 

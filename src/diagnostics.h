@@ -36,8 +36,13 @@ inline constexpr TMessage WarnCodeAfterEnd{"W2", "Code after Module END is ignor
 // Thrown once a diagnostic is in the result: ends the check.
 struct RunEnded {};
 
-// Starts a check that records its findings in `result`.
-void InitDiagnostics(CheckResult& result);
+// Where a finding is: the place of the current token, handed over by the
+// check's scanner (diagnostics sit below it and do not read it themselves).
+using PlaceOfToken = Span (*)();
+
+// Starts a check that records its findings in `result`, each at the place
+// that `place` gives when it is found.
+void InitDiagnostics(CheckResult& result, PlaceOfToken place);
 
 // Records the warning `m` at the current token; the check goes on.
 void Warn(const TMessage& m);

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "diagnostics.h"
+
 #if defined(__EMSCRIPTEN__)
 // WebAssembly code has no addresses in an image: every report names 0.
 std::uintptr_t ImageOffset(const void*) { return 0; }
@@ -15,52 +17,79 @@ std::uintptr_t ImageOffset(const void* ret) {
 }
 #endif
 
+namespace {
+
+// The one table of failure texts: per kind its report identifier, code, JSON
+// name, and its texts ("%s" marks the detail), the console's and English.
+// The input/output texts depend on the error number (below).
+struct KindInfo {
+  std::string_view name, code, json, console, english;
+};
+constexpr KindInfo kKinds[] = {
+    {"InputOutputFailure", "F1", "input-output", "", ""},
+    {"ConversionFailure", "F2", "conversion", "'%s' ist kein gültiger Integerwert",
+     "'%s' is not a valid integer"},
+    {"IntegerOverflow", "F3", "integer-overflow", "Integerüberlauf", "Integer overflow"},
+    {"OutOfMemory", "F4", "out-of-memory", "Zu wenig Arbeitsspeicher", "Out of memory"},
+    {"StackOverflow", "F5", "stack-overflow", "Stack-Überlauf", "Stack overflow"},
+};
+
+const KindInfo& Info(FailureKind kind) { return kKinds[static_cast<int>(kind)]; }
+
+// The input/output texts by error number; any other number is worded with
+// the number itself.
+struct IoText {
+  int err;
+  std::string_view console, english;
+};
+constexpr IoText kIoTexts[] = {
+    {ENOENT, "Datei nicht gefunden", "No such file"},
+    {ENOTDIR, "Ungültiger Dateiname", "No such directory"},
+    {EMFILE, "Zu viele geöffnete Dateien", "Too many open files"},
+    {ENFILE, "Zu viele geöffnete Dateien", "Too many open files"},
+    {EACCES, "Dateizugriff verweigert", "Permission denied"},
+    {EPERM, "Dateizugriff verweigert", "Permission denied"},
+    {EISDIR, "", "Is a directory"},
+    {ESPIPE, "", "Cannot read a terminal"},
+    {EIO, "", "Input/output error"},
+    {ENAMETOOLONG, "", "File name too long"},
+    {ELOOP, "", "Too many levels of symbolic links"},
+    {kIoNoInput, "", "Standard input is not open"},
+};
+
+}  // namespace
+
+Failure MakeFailure(FailureKind kind, std::string_view detail, std::uintptr_t address) {
+  const KindInfo& info = Info(kind);
+  return {kind, Format(info.console, {detail}), Format(info.english, {detail}), address};
+}
+
+Failure MakeIoFailure(int err, std::uintptr_t address) {
+  Failure failure{FailureKind::InputOutput, "E/A-Fehler " + std::to_string(err),
+                  "Input/output error " + std::to_string(err), address};
+  for (const IoText& t : kIoTexts) {
+    if (t.err != err) continue;
+    if (!t.console.empty()) failure.message = t.console;
+    failure.english = t.english;
+  }
+  return failure;
+}
+
 // Never inlined, so that the return address is the raising code's.
-[[noreturn, gnu::noinline]] void RaiseFailure(FailureKind kind, std::string message) {
-  throw Failure{kind, std::move(message), ImageOffset(__builtin_return_address(0))};
+[[noreturn, gnu::noinline]] void RaiseFailure(FailureKind kind, std::string_view detail) {
+  throw MakeFailure(kind, detail, ImageOffset(__builtin_return_address(0)));
 }
 
 [[noreturn, gnu::noinline]] void RaiseIoFailure(int err) {
-  throw Failure{FailureKind::InputOutput, IoFailureText(err),
-                ImageOffset(__builtin_return_address(0))};
-}
-
-std::string IoFailureText(int err) {
-  struct Entry {
-    int err;
-    std::string_view text;
-  };
-  static constexpr Entry kTexts[] = {
-      {ENOENT, "Datei nicht gefunden"},
-      {ENOTDIR, "Ungültiger Dateiname"},
-      {EMFILE, "Zu viele geöffnete Dateien"},
-      {ENFILE, "Zu viele geöffnete Dateien"},
-      {EACCES, "Dateizugriff verweigert"},
-      {EPERM, "Dateizugriff verweigert"},
-  };
-  for (const Entry& e : kTexts)
-    if (e.err == err) return std::string(e.text);
-  return "E/A-Fehler " + std::to_string(err);
+  throw MakeIoFailure(err, ImageOffset(__builtin_return_address(0)));
 }
 
 [[noreturn, gnu::noinline]] void RaiseCountOverflow() {
-  throw Failure{FailureKind::IntegerOverflow, "Integerüberlauf",
-                ImageOffset(__builtin_return_address(0))};
+  throw MakeFailure(FailureKind::IntegerOverflow, {}, ImageOffset(__builtin_return_address(0)));
 }
 
-namespace {
-struct KindNames {
-  std::string_view name, code;
-};
-constexpr KindNames kKindNames[] = {
-    {"InputOutputFailure", "F1"}, {"ConversionFailure", "F2"}, {"IntegerOverflow", "F3"},
-    {"OutOfMemory", "F4"},        {"StackOverflow", "F5"}};
-}  // namespace
+std::string_view FailureKindName(FailureKind kind) { return Info(kind).name; }
+std::string_view FailureCode(FailureKind kind) { return Info(kind).code; }
+std::string_view FailureJsonName(FailureKind kind) { return Info(kind).json; }
 
-std::string_view FailureKindName(FailureKind kind) {
-  return kKindNames[static_cast<int>(kind)].name;
-}
-
-std::string_view FailureCode(FailureKind kind) {
-  return kKindNames[static_cast<int>(kind)].code;
-}
+bool IsProgramFault(FailureKind kind) { return kind == FailureKind::Conversion; }

@@ -2,6 +2,9 @@
 // or read, a number does not convert, a counter or the memory or the stack
 // runs out. Each is raised where it arises, as an exception, and turned into
 // the check's result once, by the run.
+//
+// Every failure has two texts from the one table in failure.cpp: the console
+// form's, exact to the byte, and a plain English one for the other forms.
 #pragma once
 
 #include <cstdint>
@@ -19,20 +22,24 @@ enum class FailureKind : std::uint8_t {
 
 struct Failure {
   FailureKind kind;
-  std::string message;
+  std::string message;  // the console form's text, as its failure report shows it
+  std::string english;  // the same in plain English, for the other forms
   std::uintptr_t address;  // code address of the raise, relative to the image
 };
 
-// Raises `kind` with `message`, recording the caller's code address.
-[[noreturn]] void RaiseFailure(FailureKind kind, std::string message);
+// Raises `kind`, its texts filled in with `detail` (the literal that does not
+// convert), recording the caller's code address.
+[[noreturn]] void RaiseFailure(FailureKind kind, std::string_view detail = {});
 
 // Raises an input/output failure for the system error number `err`, or for
 // the code below.
 [[noreturn]] void RaiseIoFailure(int err);
 inline constexpr int kIoNoInput = 104;  // standard input is not open
 
-// The message of an input/output failure with code `err`.
-std::string IoFailureText(int err);
+// The failure `kind` (not an input/output one) or the input/output failure
+// `err`, with its texts, as raised at `address`.
+Failure MakeFailure(FailureKind kind, std::string_view detail, std::uintptr_t address);
+Failure MakeIoFailure(int err, std::uintptr_t address);
 
 // Raises the integer-overflow failure of a counter at 2147483647.
 [[noreturn]] void RaiseCountOverflow();
@@ -45,10 +52,16 @@ inline void RaiseCount(std::int32_t& counter) {
   ++counter;
 }
 
-// The identifier of a failure kind, as the report's first line shows it,
-// and its stable code.
+// The identifier of a failure kind, as the report's first line shows it;
+// its stable code; and its name in the JSON form.
 std::string_view FailureKindName(FailureKind kind);
 std::string_view FailureCode(FailureKind kind);
+std::string_view FailureJsonName(FailureKind kind);
+
+// Whether a failure of `kind` is a fault of the program checked rather than
+// a source that could not be checked: a number that does not convert. The
+// console form reports it as a failure all the same.
+bool IsProgramFault(FailureKind kind);
 
 // The code address of `ret` (a return address) relative to the image start.
 std::uintptr_t ImageOffset(const void* ret);

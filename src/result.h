@@ -14,10 +14,17 @@
 enum class Outcome : std::uint8_t {
   Clean,       // no error: the success line (warnings may come before it)
   Diagnostic,  // the first error in the source: the last finding
-  Failure,     // a failure report: the last finding, `failure` says which
+  Failure,     // the source could not be checked: the last finding,
+               // `failure` says which
 };
 
 enum class Severity : std::uint8_t { Error, Warning };
+
+// "error" or "warning", as every form but the console's names a severity.
+inline std::string_view SeverityName(Severity severity) {
+  constexpr std::string_view kNames[] = {"error", "warning"};
+  return kNames[static_cast<int>(severity)];
+}
 
 // A place in the source: the line (1-based, counted by the same line-end
 // rule as the console's line numbers: CR LF, LF or CR) and the column
@@ -61,7 +68,9 @@ struct Finding {
   // name), "W2" (code after the module's end), "F1" ... "F5" (the failure
   // kinds in their order).
   std::string_view code;
-  std::string message;      // console text: "Error 4: Unknown Identifier"
+  // The console text ("Error 4: Unknown Identifier"); for a failure the
+  // plain English text, the console's being the failure's own message.
+  std::string message;
   std::string name;         // the name at fault for E4, E5, E8; else empty
   std::int32_t consoleLine = 0;  // the console's line number; 0 for a failure
   std::optional<Span> span;      // the token at fault; none without a token
@@ -96,7 +105,10 @@ struct CheckResult {
   // The warnings in the order found, then, unless the source is clean, the
   // diagnostic or the failure.
   std::vector<Finding> findings;
-  std::optional<Failure> failure;  // with Outcome::Failure
+  // With Outcome::Failure; also with a Diagnostic that is a fault of the
+  // program the console form reports as a failure (a number that does not
+  // convert, see IsProgramFault).
+  std::optional<Failure> failure;
   NameIndex names;                 // filled in only when asked for
 
   // The diagnostic or failure that ended the check, or null.
@@ -108,5 +120,8 @@ struct CheckResult {
 // What a check is to collect beyond the findings.
 struct CheckOptions {
   bool recordNames = false;  // fill in CheckResult::names
-  bool hints = false;        // fill in Finding::hints (needs the text in memory)
+  bool hints = false;        // fill in Finding::hints
+  // Standard input was found closed when the process started (its slot is
+  // then held by /dev/null): as the source it fails at the first read.
+  bool standardInputClosed = false;
 };

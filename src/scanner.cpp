@@ -429,9 +429,7 @@ bool ScanOperator(Cursor& c) {
   });
   Sync(c);
   if ((hex && len == 1) || !fits) {
-    RaiseFailure(FailureKind::Conversion,
-                 Format("'%s' ist kein gültiger Integerwert",
-                        {std::string_view(TokenText, len)}));
+    RaiseFailure(FailureKind::Conversion, std::string_view(TokenText, len));
   }
   Num = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
@@ -525,7 +523,8 @@ std::int32_t ColumnOf(std::uintptr_t at, std::uintptr_t lineStart) {
   f.message = std::string(ErrUnexpectedChar.text) + ": " + static_cast<char>(Ch);
   f.consoleLine = LineNr;
   const Position at{LineNr, ColumnOf(TokenMark, LineMark)};
-  f.span = Span{at, {at.line, at.column + 1}};
+  // Its end saturates with its start, past the last column a position holds.
+  f.span = Span{at, {at.line, ColumnOf(TokenMark + 1, LineMark)}};
   EndWithDiagnostic(std::move(f));
 }
 

@@ -1,6 +1,7 @@
 #include "source.h"
 
 #include <cerrno>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +10,6 @@
 #include "failure.h"
 
 ByteStream SourceFile;
-bool StandardInputClosed = false;
 
 namespace {
 
@@ -51,6 +51,31 @@ int OpenErrorCode(const std::string& path, int err) {
   return ENOENT;
 }
 
+// Appends the `n` bytes at `bytes` to the source's copy, or drops the copy
+// once it would grow past its limit or memory for it runs out (the copy
+// serves the hints, which the check can do without).
+void AddToCopy(ByteStream& s, const unsigned char* bytes, std::size_t n) {
+  if (s.copyCut) return;
+  if (n <= s.copyLimit - s.copy->size()) {
+    try {
+      s.copy->append(reinterpret_cast<const char*>(bytes), n);
+      return;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  s.copyCut = true;
+  std::string().swap(*s.copy);
+}
+
+// Reads up to `n` bytes of `fd` into `to`, retried after a signal.
+ssize_t ReadSome(int fd, unsigned char* to, std::size_t n) {
+  ssize_t got;
+  do {
+    got = read(fd, to, n);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
 }  // namespace
 
 bool Refill(ByteStream& s) {
@@ -65,11 +90,9 @@ bool Refill(ByteStream& s) {
   }
   const std::uint64_t next = OffsetOf(s, s.end);
   if (!s.block) s.block = std::make_unique<unsigned char[]>(s.blockSize);
-  ssize_t n;
-  do {
-    n = read(s.fd, s.block.get(), s.blockSize);
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = ReadSome(s.fd, s.block.get(), s.blockSize);
   if (n < 0) RaiseIoFailure(s.fd == 0 && errno == EBADF ? kIoNoInput : errno);
+  if (s.copy != nullptr) AddToCopy(s, s.block.get(), static_cast<std::size_t>(n));
   s.start = s.cur = s.block.get();
   s.end = s.start + n;
   s.origin = reinterpret_cast<std::uintptr_t>(s.start) - next;
@@ -87,10 +110,10 @@ void OpenMemorySource(std::string_view bytes, std::size_t block) {
   s.end = MemoryBlockEnd(s, s.start);
 }
 
-void OpenFileSource(const std::string& path) {
+void OpenFileSource(const std::string& path, bool standardInputClosed) {
   if (path.empty()) {
     InitFdSource(0);
-    if (StandardInputClosed) SourceFile.refuseCode = kIoNoInput;
+    if (standardInputClosed) SourceFile.refuseCode = kIoNoInput;
     return;
   }
   SourceFile = ByteStream{};
@@ -98,6 +121,66 @@ void OpenFileSource(const std::string& path) {
   if (fd < 0) RaiseIoFailure(OpenErrorCode(path, errno));
   InitFdSource(fd);
   SourceFile.ownsFd = true;
+}
+
+void CopySourceInto(std::string& copy, std::size_t limit) {
+  SourceFile.copy = &copy;
+  SourceFile.copyLimit = limit;
+}
+
+namespace {
+
+// A regular file read again, from `start` to its end.
+WholeText ReadFileAgain(int fd, std::uint64_t start, std::string& text, std::size_t limit) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return WholeText::Unreadable;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size < start) return WholeText::Unreadable;
+  if (size - start > limit) return WholeText::TooLong;
+  text.resize(static_cast<std::size_t>(size - start));
+  std::size_t length = 0;
+  while (length < text.size()) {
+    ssize_t n;
+    do {
+      n = pread(fd, text.data() + length, text.size() - length,
+                static_cast<off_t>(start + length));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return WholeText::Unreadable;
+    if (n == 0) break;  // the file has shrunk since
+    length += static_cast<std::size_t>(n);
+  }
+  text.resize(length);
+  return WholeText::Read;
+}
+
+// The rest of a stream read on into its copy, up to the copy's limit.
+WholeText ReadStreamOn(ByteStream& s, std::string& text) {
+  if (!s.block) s.block = std::make_unique<unsigned char[]>(s.blockSize);
+  while (!s.atEnd && !s.copyCut) {
+    const ssize_t n = ReadSome(s.fd, s.block.get(), s.blockSize);
+    if (n < 0) return WholeText::Unreadable;
+    s.atEnd = n == 0;
+    AddToCopy(s, s.block.get(), static_cast<std::size_t>(n));
+  }
+  if (s.copyCut) return WholeText::TooLong;
+  text = std::move(*s.copy);
+  return WholeText::Read;
+}
+
+}  // namespace
+
+WholeText ReadWholeSource(std::string& text, std::size_t limit) {
+  ByteStream& s = SourceFile;
+  if (s.fd < 0 || s.refuseCode != 0) return WholeText::Unreadable;
+  if (s.regularFile) {
+    // The check has read the bytes up to its last block's end.
+    const off_t at = lseek(s.fd, 0, SEEK_CUR);
+    const std::uint64_t read = OffsetOf(s, s.end);
+    if (at < 0 || static_cast<std::uint64_t>(at) < read) return WholeText::Unreadable;
+    return ReadFileAgain(s.fd, static_cast<std::uint64_t>(at) - read, text, limit);
+  }
+  if (s.copy == nullptr) return WholeText::Unreadable;
+  return ReadStreamOn(s, text);
 }
 
 void CloseSource() {

@@ -28,6 +28,12 @@ struct ByteStream {
   // byte at p lies at offset p - origin (as integers), whichever block
   // holds it.
   std::uintptr_t origin = 0;
+  // While set, every byte read from the descriptor is also appended here, up
+  // to `copyLimit` bytes; past that the copy is dropped and `copyCut` set.
+  // It keeps the text of a stream that cannot be read twice, for the hints.
+  std::string* copy = nullptr;
+  std::size_t copyLimit = 0;
+  bool copyCut = false;
 };
 
 // Fetches the next block into `s`. Returns false at the end of the stream
@@ -51,17 +57,29 @@ inline std::uint64_t OffsetOf(const ByteStream& s, const unsigned char* p) {
 // The source of the current check.
 extern ByteStream SourceFile;
 
-// Standard input was found closed when the process started (its slot is
-// then held by /dev/null): as the source it fails at the first read.
-extern bool StandardInputClosed;
-
 // Makes the source the bytes in memory, handed over `block` bytes at a
 // time (0: all at once), as a file is read in blocks.
 void OpenMemorySource(std::string_view bytes, std::size_t block);
 
-// Opens the file at `path`, or standard input for the empty path; a file
-// that cannot be opened raises an input/output failure.
-void OpenFileSource(const std::string& path);
+// Opens the file at `path`, or standard input for the empty path (which,
+// if `standardInputClosed`, fails at its first read); a file that cannot be
+// opened raises an input/output failure.
+void OpenFileSource(const std::string& path, bool standardInputClosed);
+
+// Whether the source opened is a regular file, which can be read again.
+inline bool SourceIsRegularFile() { return SourceFile.regularFile; }
+
+// Keeps a copy of the source's bytes as they are read, up to `limit` bytes,
+// in `copy` (see ByteStream::copy).
+void CopySourceInto(std::string& copy, std::size_t limit);
+
+enum class WholeText : unsigned char { Read, TooLong, Unreadable };
+
+// After a check of an opened file source: its whole text, from where the
+// check started, into `text`. A regular file is read again; any other stream
+// goes on from the copy kept while the check read it, to its end. At most
+// `limit` bytes are read: a longer text is TooLong.
+WholeText ReadWholeSource(std::string& text, std::size_t limit);
 
 // Closes the source if it was opened here; a failed close is an
 // input/output failure.

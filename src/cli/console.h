@@ -1,5 +1,7 @@
 // The console form: the exact text of a run as the checker has always
-// written it, every line ended by a carriage return and a line feed.
+// written it, every line ended by a carriage return and a line feed. Text
+// from a result only; the command line's run of it, with the process's own
+// descriptors, is in console_run.h.
 #pragma once
 
 #include <string>
@@ -30,17 +32,3 @@ struct CheckOutcome {
 };
 CheckOutcome CheckSource(std::string_view source, std::string_view program = "parser",
                          std::size_t block = 0);
-
-// A closed standard descriptor would be handed out again by the next open,
-// so that a source file would pose as standard input or output: its slot is
-// filled with /dev/null, and false says that it was closed.
-bool ReserveStandardFd(int fd);
-
-// Writes all of `bytes` to `fd`; false if any of it could not be written.
-bool WriteAll(int fd, std::string_view bytes);
-
-// The console run of the command line: checks the file at `path` (standard
-// input for the empty path), writes the console text to standard output, at
-// once on a terminal and else when the run ends, waits for Enter when
-// standard input is a terminal, and returns the exit status.
-int RunConsole(const std::string& path, std::string_view program);

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::string_view kSeverityWords[] = {"error", "warning"};
-
 // What the console puts before a warning's text, which the GNU line's
 // "warning:" already says.
 constexpr std::string_view kWarningPrefix = "Warning: ";
@@ -74,7 +72,7 @@ std::string GnuText(const CheckResult& result, std::string_view file) {
   for (const Finding& finding : result.findings) {
     AppendPlace(out, file, finding.span);
     out += ' ';
-    out += kSeverityWords[static_cast<int>(finding.severity)];
+    out += SeverityName(finding.severity);
     out += ": ";
     out += GnuMessage(finding);
     out += '\n';

@@ -10,10 +10,6 @@ namespace {
 constexpr int kJsonVersion = 2;
 
 constexpr std::string_view kOutcomeNames[] = {"clean", "diagnostic", "failure"};
-constexpr std::string_view kSeverityNames[] = {"error", "warning"};
-// By FailureKind, in its order.
-constexpr std::string_view kFailureKindNames[] = {
-    "input-output", "conversion", "integer-overflow", "out-of-memory", "stack-overflow"};
 
 // ordered_json keeps the keys in the order written, which reads better.
 using json = nlohmann::ordered_json;
@@ -41,11 +37,14 @@ json HintObject(const Hint& hint) {
   return {{"text", hint.text}, {"related", std::move(related)}, {"fix", std::move(fix)}};
 }
 
-json FindingObject(const Finding& finding) {
+// `consoleMessage` is the text the console shows for the finding: the
+// failure's own for the finding of a failure, else the message itself.
+json FindingObject(const Finding& finding, std::string_view consoleMessage) {
   json object = {
-      {"severity", Name(kSeverityNames, finding.severity)},
+      {"severity", SeverityName(finding.severity)},
       {"code", finding.code},
       {"message", finding.message},
+      {"consoleMessage", consoleMessage},
       {"name", finding.name.empty() ? json(nullptr) : json(finding.name)},
   };
   PutSpan(object, finding.span);
@@ -56,22 +55,28 @@ json FindingObject(const Finding& finding) {
   return object;
 }
 
-json FailureObject(const std::optional<Failure>& failure) {
-  if (!failure) return nullptr;
-  return {{"kind", Name(kFailureKindNames, failure->kind)}, {"message", failure->message}};
+// The failure of a source that could not be checked; null for any other
+// outcome (a fault of the program, which the console reports as a failure,
+// is a diagnostic here).
+json FailureObject(const CheckResult& result) {
+  if (result.outcome != Outcome::Failure || !result.failure) return nullptr;
+  return {{"kind", FailureJsonName(result.failure->kind)}, {"message", result.failure->message}};
 }
 
 }  // namespace
 
 std::string JsonLine(const CheckResult& result, std::string_view file) {
   json findings = json::array();
-  for (const Finding& finding : result.findings) findings.push_back(FindingObject(finding));
+  for (const Finding& finding : result.findings) {
+    const bool failed = result.failure && &finding == result.Error();
+    findings.push_back(FindingObject(finding, failed ? result.failure->message : finding.message));
+  }
   const json object = {
       {"version", kJsonVersion},
       {"file", file},
       {"outcome", Name(kOutcomeNames, result.outcome)},
       {"findings", std::move(findings)},
-      {"failure", FailureObject(result.failure)},
+      {"failure", FailureObject(result)},
   };
   // Source bytes and paths need not be UTF-8; what is not comes out as U+FFFD
   // rather than as a JSON text that readers reject.

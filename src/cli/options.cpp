@@ -3,9 +3,7 @@
 #include <array>
 #include <optional>
 
-#ifndef PARSER_VERSION
-#define PARSER_VERSION "unknown"
-#endif
+#include "version.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "check.h"
 #include "lsp/session.h"
+#include "process_io.h"
 
 namespace lsp {
 
@@ -58,19 +59,9 @@ std::ptrdiff_t ReadFd(int fd, char* buffer, std::size_t size) {
   }
 }
 
-bool WriteFd(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
-
 void LogToStderr(std::string_view text) {
   const std::string line = "parser --lsp: " + std::string(text) + "\n";
-  WriteFd(STDERR_FILENO, line);
+  WriteAll(STDERR_FILENO, line);
 }
 
 struct Loop {
@@ -81,7 +72,7 @@ struct Loop {
 void RunLoop(void* context) {
   auto& loop = *static_cast<Loop*>(context);
   loop.status = lsp::Serve([&](char* buffer, std::size_t size) { return ReadFd(loop.inFd, buffer, size); },
-                           [&](std::string_view frame) { return WriteFd(loop.outFd, frame); },
+                           [&](std::string_view frame) { return WriteAll(loop.outFd, frame); },
                            LogToStderr);
 }
 

@@ -6,10 +6,7 @@
 
 #include "check.h"
 #include "lsp/handlers.h"
-
-#ifndef PARSER_VERSION
-#define PARSER_VERSION "unknown"
-#endif
+#include "version.h"
 
 namespace lsp {
 namespace {

@@ -632,12 +632,12 @@ TEST(cli, NamesBeyondMemoryAreReported) {
   EXPECT_EQ(console.exitStatus, 1);
   const RunResult gnu = run("--format=gnu");
   cli::ExpectExited(gnu);
-  EXPECT_EQ(gnu.output, src + ": error: Zu wenig Arbeitsspeicher\n");
+  EXPECT_EQ(gnu.output, src + ": error: Out of memory\n");
   EXPECT_EQ(gnu.exitStatus, 2);
   const RunResult json = run("--format=json");
   cli::ExpectExited(json);
   EXPECT_NE(json.output.find(R"("outcome":"failure")"), std::string::npos) << json.output;
-  EXPECT_NE(json.output.find(R"("code":"F4","message":"Zu wenig Arbeitsspeicher","name":null,"line":null)"),
+  EXPECT_NE(json.output.find(R"("code":"F4","message":"Out of memory","consoleMessage":"Zu wenig Arbeitsspeicher","name":null,"line":null)"),
             std::string::npos)
       << json.output;
   EXPECT_EQ(json.exitStatus, 2);

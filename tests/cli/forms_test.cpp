@@ -81,8 +81,9 @@ void ExpectSpanOrNull(const ordered_json& o) {
 }
 
 void ExpectFindingSchema(const ordered_json& f) {
-  const char* const keys[] = {"severity", "code",      "message",   "name",        "line",
-                              "column",   "endLine",   "endColumn", "consoleLine", "hints"};
+  const char* const keys[] = {"severity", "code",      "message",     "consoleMessage",
+                              "name",     "line",      "column",      "endLine",
+                              "endColumn", "consoleLine", "hints"};
   ExpectKeys(f, keys);
   EXPECT_TRUE(IsOneOf(f["severity"], {"error", "warning"})) << f;
   ASSERT_TRUE(f["code"].is_string()) << f;
@@ -90,6 +91,11 @@ void ExpectFindingSchema(const ordered_json& f) {
   EXPECT_TRUE(std::regex_match(code, std::regex("E[0-8]|W[12]|F[1-5]"))) << code;
   EXPECT_EQ(f["severity"] == "warning", code[0] == 'W') << f;
   EXPECT_TRUE(f["message"].is_string()) << f;
+  EXPECT_TRUE(f["consoleMessage"].is_string()) << f;
+  // Only a failure is worded apart from the console.
+  if (code[0] != 'F') {
+    EXPECT_EQ(f["consoleMessage"], f["message"]) << f;
+  }
   EXPECT_TRUE(f["name"].is_null() || f["name"].is_string()) << f;
   ExpectSpanOrNull(f);
   // A failure has no console line; everything else has one.
@@ -125,7 +131,8 @@ ordered_json ParseChecked(const std::string& line) {
     for (const ordered_json& f : j["findings"]) EXPECT_EQ(f["severity"], "warning") << j;
     EXPECT_TRUE(j["failure"].is_null()) << j;
   } else if (j["outcome"] == "diagnostic") {
-    EXPECT_EQ(lastCode.substr(0, 1), "E") << j;
+    // A number that does not convert is the program's fault, F2.
+    EXPECT_TRUE(lastCode.substr(0, 1) == "E" || lastCode == "F2") << j;
     EXPECT_TRUE(j["failure"].is_null()) << j;
   } else {
     EXPECT_EQ(lastCode.substr(0, 1), "F") << j;
@@ -134,7 +141,7 @@ ordered_json ParseChecked(const std::string& line) {
     EXPECT_TRUE(IsOneOf(j["failure"]["kind"], {"input-output", "conversion", "integer-overflow",
                                                "out-of-memory", "stack-overflow"}))
         << j;
-    EXPECT_EQ(j["failure"]["message"], j["findings"].back()["message"]) << j;
+    EXPECT_EQ(j["failure"]["message"], j["findings"].back()["consoleMessage"]) << j;
   }
   return j;
 }
@@ -214,11 +221,9 @@ std::vector<PositionCase> PositionCases() {
       {"W2AtEndOfSource", "MODULE m; BEGIN END m; x", "W2", "Code after Module END is ignored!",
        Place{1, 24, 1, 25}, 1, 0},
       {"F2Number", "MODULE m;\nCONST c = 2147483648; BEGIN END m;", "F2",
-       "'2147483648' ist kein gültiger Integerwert", Place{2, 11, 2, 21}, 0, 2,
-       "'2147483648' ist kein g\\xC3\\xBCltiger Integerwert"},
+       "'2147483648' is not a valid integer", Place{2, 11, 2, 21}, 0, 1},
       {"F2DollarWithoutDigit", "MODULE m; CONST c = $; BEGIN END m;", "F2",
-       "'$' ist kein gültiger Integerwert", Place{1, 21, 1, 22}, 0, 2,
-       "'$' ist kein g\\xC3\\xBCltiger Integerwert"},
+       "'$' is not a valid integer", Place{1, 21, 1, 22}, 0, 1},
   };
 }
 
@@ -278,7 +283,7 @@ TEST(cli, StackOverflowHasThePlaceOfItsToken) {
   const Ran gnu = RunParser(dir, {"--format=gnu", src});
   std::smatch m;
   ASSERT_TRUE(std::regex_match(gnu.out, m,
-                               std::regex(".*:1:([0-9]+): error: Stack-\\\\xC3\\\\x9Cberlauf\n")))
+                               std::regex(".*:1:([0-9]+): error: Stack overflow\n")))
       << gnu.out;
   const int column = std::stoi(m[1]);
   EXPECT_GT(column, 28) << "the place of a '('";
@@ -295,20 +300,21 @@ TEST(cli, FailuresWithoutPlace) {
   cli::TempDir dir;
   ASSERT_EQ(mkdir((dir / "dir").c_str(), 0755), 0);
   struct Case {
-    std::string file, message, gnu;
+    std::string file, message, consoleMessage;
   };
   const Case cases[] = {
-      {dir / "missing.mod", "Datei nicht gefunden", "Datei nicht gefunden"},
-      {dir / "nodir/x.mod", "Ungültiger Dateiname", "Ung\\xC3\\xBCltiger Dateiname"},
-      {dir / "dir", "E/A-Fehler 21", "E/A-Fehler 21"},
+      {dir / "missing.mod", "No such file", "Datei nicht gefunden"},
+      {dir / "nodir/x.mod", "No such directory", "Ungültiger Dateiname"},
+      {dir / "dir", "Is a directory", "E/A-Fehler 21"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const Ran gnu = RunParser(dir, {"--format=gnu", c.file});
-    EXPECT_EQ(gnu.out, c.file + ": error: " + c.gnu + "\n");
+    EXPECT_EQ(gnu.out, c.file + ": error: " + c.message + "\n");
     EXPECT_EQ(gnu.status, 2);
     const ordered_json j = ParseChecked(RunParser(dir, {"--format=json", c.file}).out);
-    EXPECT_EQ(j["failure"], ordered_json({{"kind", "input-output"}, {"message", c.message}}));
+    EXPECT_EQ(j["failure"], ordered_json({{"kind", "input-output"}, {"message", c.consoleMessage}}));
+    EXPECT_EQ(j["findings"][0]["message"], c.message);
     EXPECT_TRUE(j["findings"][0]["line"].is_null());
     EXPECT_EQ(j["findings"][0]["code"], "F1");
   }
@@ -355,8 +361,8 @@ struct FilesCase {
 
 std::vector<FilesCase> FilesCases() {
   const std::string faulty = "faulty.mod:1:17: error: Error 4: Unknown Identifier 'X'";
-  const std::string missing = "missing.mod: error: Datei nicht gefunden";
-  const std::string unreadable = "unreadable: error: E/A-Fehler 21";
+  const std::string missing = "missing.mod: error: No such file";
+  const std::string unreadable = "unreadable: error: Is a directory";
   return {
       {"TwoClean", {"clean.mod", "clean.mod"}, {}, {"clean", "clean"}, 0},
       {"CleanAndFaulty", {"clean.mod", "faulty.mod"}, {faulty}, {"clean", "diagnostic"}, 1},
@@ -433,7 +439,7 @@ TEST(cli, AccessDeniedAmongSeveralFiles) {
                                           "--clear-groups", program, dir / "locked.mod",
                                           dir / "faulty.mod"}));
   cli::ExpectExited(r);
-  EXPECT_EQ(r.output, dir / "locked.mod" + ": error: Dateizugriff verweigert\n" +
+  EXPECT_EQ(r.output, dir / "locked.mod" + ": error: Permission denied\n" +
                           dir / "faulty.mod" + ":1:17: error: Error 4: Unknown Identifier 'X'\n");
   EXPECT_EQ(r.exitStatus, 2);
 }

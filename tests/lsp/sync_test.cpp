@@ -39,7 +39,7 @@ TEST(LspDiagnostics, PublishesEachFindingWithItsRangeSeverityAndCode) {
        {{"E1", 1, "Error 1: Parser: ; expected, !none! found instead", Range(2, 5, 2, 5)}}},
       {"a failure at its token",
        "MODULE m;\nCONST c = 99999999999;\nBEGIN END m;",
-       {{"F2", 1, "'99999999999' ist kein gültiger Integerwert", Range(1, 10, 1, 21)}}},
+       {{"F2", 1, "'99999999999' is not a valid integer", Range(1, 10, 1, 21)}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -129,7 +129,7 @@ TEST(LspDiagnostics, PlacesAFailureWithoutATokenAtTheStartAndHintsAsRelatedInfor
                                    {"names are declared before BEGIN", std::nullopt}};
   Finding failure;
   failure.code = "F4";
-  failure.message = "Zu wenig Arbeitsspeicher";
+  failure.message = "Out of memory";
   result.findings.push_back(failure);
   // A save without text publishes the check of the text held.
   const Json diagnostics = Client::PublishedIn(client.Notify(

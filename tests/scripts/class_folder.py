@@ -69,8 +69,8 @@ FOLDER = [
     File(ODD, FAULTY, "error", [E4],
          shown=b'a&b<"c">\\x01\xff\xef\xbf\xbe\xed\xa0\x80 \xc3\xa9.mod',
          xml_name='a&b<"c">\\x01\\xFF\\xEF\\xBF\\xBE\\xED\\xA0\\x80 \u00e9.mod'),
-    File(b"dir", DIR, "failed", [b" error: E/A-Fehler 21"]),
-    File(b"missing.mod", MISSING, "failed", [b" error: Datei nicht gefunden"]),
+    File(b"dir", DIR, "failed", [b" error: Is a directory"]),
+    File(b"missing.mod", MISSING, "failed", [b" error: No such file"]),
 ]
 
 SUMMARY = b"12 files: 2 clean, 8 with errors, 2 could not be checked\n"
@@ -148,7 +148,7 @@ class Folder(unittest.TestCase):
                       b"title=parser E4::Error 4: Unknown Identifier 'X'\n", r.stdout)
         self.assertIn(b"::warning file=subs/warn.mod,line=1,col=21,endLine=1,endColumn=21,"
                       b"title=parser W1::Module ID <> End ID%0A1:8: note: ", r.stdout)
-        self.assertIn(b"::error file=subs/missing.mod,title=parser F1::Datei nicht gefunden\n",
+        self.assertIn(b"::error file=subs/missing.mod,title=parser F1::No such file\n",
                       r.stdout)
 
     def test_junit_form(self):

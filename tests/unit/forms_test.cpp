@@ -1,7 +1,10 @@
-// The GNU and JSON forms on results built by hand: what the checker itself
-// cannot give yet (hints) or gives only on rare paths (a failure without a
-// position, bytes that are not UTF-8) is rendered as documented.
+// The GNU and JSON forms on results built by hand, so that every field is
+// rendered as documented, also those the checker gives only on rare paths
+// (a failure without a position, bytes that are not UTF-8) and hints of any
+// shape.
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <nlohmann/json.hpp>
 
@@ -47,8 +50,8 @@ CheckResult WarningThenUnknown() {
 CheckResult MissingFile() {
   CheckResult r;
   r.outcome = Outcome::Failure;
-  r.failure = Failure{FailureKind::InputOutput, "Datei nicht gefunden", 0};
-  r.findings.push_back(Make(Severity::Error, "F1", "Datei nicht gefunden", std::nullopt));
+  r.failure = MakeIoFailure(ENOENT, 0);
+  r.findings.push_back(Make(Severity::Error, "F1", "No such file", std::nullopt));
   r.findings.back().hints.push_back({"check the path", std::nullopt});
   return r;
 }
@@ -68,7 +71,7 @@ TEST(GnuForm, RendersFindingsAndHints) {
        "a.mod:2:5: note: a variable of a similar name is declared here\n"
        "a.mod:7:3: note: names must be declared before their use\n"},
       {"failure without a position", MissingFile(),
-       "a.mod: error: Datei nicht gefunden\n"
+       "a.mod: error: No such file\n"
        "a.mod: note: check the path\n"},
   };
   for (const GnuCase& c : cases) {
@@ -111,7 +114,7 @@ TEST(GithubForm, RendersCommands) {
        "Error 4: Unknown Identifier 'TOTAL'%0A2:5: note: a variable of a similar name is "
        "declared here%0Anote: names must be declared before their use\n"},
       {"failure without a position", MissingFile(),
-       "::error file=d%3A/a%2Cb%25.mod,title=parser F1::Datei nicht gefunden%0Anote: check "
+       "::error file=d%3A/a%2Cb%25.mod,title=parser F1::No such file%0Anote: check "
        "the path\n"},
       // Columns only within one line.
       {"place over lines", multiLine,
@@ -151,7 +154,7 @@ TEST(JsonForm, CarriesEveryFieldOfTheFindings) {
   const nlohmann::json& e = j["findings"][1];
   EXPECT_EQ(e, nlohmann::json::parse(R"({
       "severity": "error", "code": "E4", "message": "Error 4: Unknown Identifier",
-      "name": "TOTAL", "line": 7, "column": 3, "endLine": 7, "endColumn": 8,
+      "consoleMessage": "Error 4: Unknown Identifier", "name": "TOTAL", "line": 7, "column": 3, "endLine": 7, "endColumn": 8,
       "consoleLine": 7,
       "hints": [
         {"text": "a variable of a similar name is declared here",
@@ -166,6 +169,8 @@ TEST(JsonForm, FailureWithoutPosition) {
                               R"({"kind": "input-output", "message": "Datei nicht gefunden"})"));
   const nlohmann::json& f = j["findings"][0];
   EXPECT_EQ(f["code"], "F1");
+  EXPECT_EQ(f["message"], "No such file");
+  EXPECT_EQ(f["consoleMessage"], "Datei nicht gefunden");
   for (const char* key : {"line", "column", "endLine", "endColumn", "consoleLine"})
     EXPECT_TRUE(f[key].is_null()) << key;
 }

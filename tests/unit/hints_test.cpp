@@ -368,17 +368,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"DecimalTooLarge",
              "MODULE m;\nVAR a;\nBEGIN\n  a := 2147483648\nEND m;\n",
-             ERR("4:8", "'2147483648' ist kein g\\xC3\\xBCltiger Integerwert")
+             ERR("4:8", "'2147483648' is not a valid integer")
                  NOTE("4:8", "a decimal literal may be at most 2147483647, a hexadecimal one at "
                              "most $FFFFFFFF")},
         Case{"HexadecimalTooLarge",
              "MODULE m;\nCONST big = $100000000;\nBEGIN\nEND m;\n",
-             ERR("2:13", "'$100000000' ist kein g\\xC3\\xBCltiger Integerwert")
+             ERR("2:13", "'$100000000' is not a valid integer")
                  NOTE("2:13", "a decimal literal may be at most 2147483647, a hexadecimal one at "
                               "most $FFFFFFFF")},
         Case{"DollarWithoutDigits",
              "MODULE m;\nVAR a;\nBEGIN\n  a := $\nEND m;\n",
-             ERR("4:8", "'$' ist kein g\\xC3\\xBCltiger Integerwert")
+             ERR("4:8", "'$' is not a valid integer")
                  NOTE("4:8", "'$' starts a hexadecimal literal and needs at least one digit 0-9 "
                              "or A-F after it")}),
     CaseName);

@@ -128,7 +128,7 @@ TEST_F(IdentTable, ManyNamesOfEveryLengthEachFindOnlyThemselves) {
 // identifier leaves its name in Id, in the scanner's own buffer.
 void ScanFirstToken(const std::string& source) {
   CheckResult result;
-  InitDiagnostics(result);
+  InitDiagnostics(result, TokenSpan);
   OpenMemorySource(source, 0);
   StartScan();
   GetSymbol();

@@ -2,6 +2,10 @@
 // place of the token at fault, and the names resolved for editors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -75,9 +79,39 @@ TEST(Result, FailuresWithoutATokenHaveNoPlace) {
   ASSERT_EQ(r.outcome, Outcome::Failure);
   ASSERT_EQ(r.findings.size(), 1u);
   EXPECT_EQ(r.findings[0].code, "F1");
-  EXPECT_EQ(r.findings[0].message, "Ungültiger Dateiname");
+  EXPECT_EQ(r.findings[0].message, "No such directory");
+  EXPECT_EQ(r.failure->message, "Ungültiger Dateiname");
   EXPECT_FALSE(r.findings[0].span.has_value());
   EXPECT_EQ(r.failure->kind, FailureKind::InputOutput);
+}
+
+// A file checked with hints: streamed, and read whole for them only after a
+// finding, the same hints as for the text in memory; none asked, none given.
+TEST(Result, AFileGetsTheHintsOfItsText) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("result_test_" + std::to_string(getpid()) + ".mod");
+  const std::string sources[] = {
+      "MODULE m; VAR a; BEGIN a = 1 END m;",  // an error with a hint
+      "MODULE m; BEGIN END n;",               // a warning with a hint, then clean
+      "MODULE m; BEGIN END m;",               // clean, nothing to hint at
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    std::ofstream(path, std::ios::binary) << source;
+    const CheckResult inMemory = CheckText(source, {.hints = true});
+    const CheckResult file = CheckFile(path.string(), {.hints = true});
+    ASSERT_EQ(file.findings.size(), inMemory.findings.size());
+    for (std::size_t i = 0; i < file.findings.size(); ++i) {
+      ASSERT_EQ(file.findings[i].hints.size(), inMemory.findings[i].hints.size());
+      for (std::size_t h = 0; h < file.findings[i].hints.size(); ++h)
+        EXPECT_EQ(file.findings[i].hints[h].text, inMemory.findings[i].hints[h].text);
+    }
+    for (const Finding& f : CheckFile(path.string()).findings) EXPECT_TRUE(f.hints.empty());
+  }
+  std::filesystem::remove(path);
+  // The first two give hints at all, so that the comparison above means something.
+  EXPECT_FALSE(CheckText(sources[0], {.hints = true}).findings.back().hints.empty());
+  EXPECT_FALSE(CheckText(sources[1], {.hints = true}).findings.back().hints.empty());
 }
 
 TEST(Result, WarningsComeBeforeTheEnd) {

@@ -36,7 +36,7 @@ class MemoryScan {
  public:
   explicit MemoryScan(std::string_view source, std::int32_t firstLine = 1)
       : source_(source) {
-    InitDiagnostics(result_);
+    InitDiagnostics(result_, TokenSpan);
     OpenMemorySource(source_, 0);
     StartScan(firstLine);
   }
@@ -62,8 +62,8 @@ class FileScan {
       : path_(std::filesystem::temp_directory_path() /
               ("scanner_test_" + std::to_string(getpid()))) {
     std::ofstream(path_, std::ios::binary) << bytes;
-    InitDiagnostics(result_);
-    OpenFileSource(path_.string());
+    InitDiagnostics(result_, TokenSpan);
+    OpenFileSource(path_.string(), false);
     StartScan(1);
   }
   ~FileScan() {
@@ -395,6 +395,7 @@ TEST(ScannerNumbers, ConversionFailures) {
     EXPECT_EQ(r.failure->kind, FailureKind::Conversion);
     EXPECT_EQ(r.failure->message,
               "'" + c.literal + "' ist kein gültiger Integerwert");
+    EXPECT_EQ(r.failure->english, "'" + c.literal + "' is not a valid integer");
     EXPECT_EQ(r.output, "");
     ExpectSameAcrossBlocks(c.source, r);
   }

@@ -1,4 +1,4 @@
-#include "parser.h"
+#include "grammar.h"
 
 #include <string>
 
@@ -95,7 +95,7 @@ HintContext* Hints = nullptr;
 struct NestingGuard {
   NestingGuard() {
     if (++Nesting > MaxNesting)
-      RaiseFailure(FailureKind::StackOverflow, "Stack-Überlauf");
+      RaiseFailure(FailureKind::StackOverflow);
   }
   ~NestingGuard() { --Nesting; }
   NestingGuard(const NestingGuard&) = delete;

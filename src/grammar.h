@@ -1,4 +1,4 @@
-// The parser: checks by recursive descent that the token stream is one
+// The grammar (the parser): checks by recursive descent that the token stream is one
 // well-formed module, and that every name used is declared, visible and of a
 // kind that may stand where it is used.
 #pragma once
