@@ -6,6 +6,7 @@
 
 #include "diagnostics.h"
 #include "failure.h"
+#include "fault.h"
 #include "hints.h"
 #include "ident_table.h"
 #include "parser.h"
@@ -81,13 +82,12 @@ void RunJob(const Job& job) {
   bool scanning = false;
   // Hints read the text, so only a check of text in memory gives them.
   const bool hints = job.options->hints && job.from == Job::Memory;
-  HintContext hintContext;
   try {
     try {
       InitDiagnostics(result);
       InitIdentTable();
       InitParser(RunStackNesting(), job.options->recordNames ? &result.names : nullptr,
-                 hints ? &hintContext : nullptr);
+                 hints ? &result.fault : nullptr);
       Scan(job, scanning);
     } catch (const RunEnded&) {
     } catch (const Failure& failure) {
@@ -98,13 +98,16 @@ void RunJob(const Job& job) {
     // the check holds is given back first, so that the result can be made.
     ReleaseIdentTable();
     result.names = NameIndex{};
-    hintContext = {};
+    result.fault = {};
     RecordOutOfMemory(result, reinterpret_cast<const void*>(&RunJob));
   }
   FinishNames();
   ReleaseSource();
   try {
-    if (hints) AddHints(result, job.text, hintContext);
+    const Finding* error = result.Error();
+    if (hints && result.fault.recorded && error && error->span)
+      NoteOpenConstructs(result.fault, job.text, error->span->start);
+    if (hints) AddHints(result, job.text);
   } catch (const std::bad_alloc&) {
     // Hints are an extra: without the memory for them the result stands.
   }

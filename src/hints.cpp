@@ -533,44 +533,44 @@ std::string ByteText(unsigned char b) {
 
 // ---- The finding at hand ----------------------------------------------------
 
-// An "Error 1" message taken apart: what was expected and what was found,
-// as the message names them.
-struct Expectation {
-  std::string_view expected, found;
-};
+using Construct = FaultFacts::Construct;
 
-std::optional<Expectation> ParseExpectation(std::string_view message) {
-  constexpr std::string_view prefix = "Error 1: Parser: ", middle = " expected, ",
-                             suffix = " found instead";
-  if (!message.starts_with(prefix) || !message.ends_with(suffix)) return std::nullopt;
-  message.remove_prefix(prefix.size());
-  message.remove_suffix(suffix.size());
-  const std::size_t split = message.find(middle);
-  if (split == npos) return std::nullopt;
-  return Expectation{message.substr(0, split), message.substr(split + middle.size())};
-}
+// What may start a factor, as the parser expects it.
+constexpr TSymbol kFactorStart[] = {symIdent, symNumber, symLParen};
 
-constexpr std::string_view kFactorStart = "Identifier, Integer, (";
-
-// What every rule reads: the text, the finding, what the parser saw, and the
-// finding's token as offsets into the text.
+// What every rule reads: the text, the finding, what the parser knew at the
+// fault, and the finding's token as offsets into the text.
 struct Scene {
   const Text& text;
   Tokens& tokens;  // shared by the findings of the check
   const Finding& finding;
-  const HintContext& context;
-  Expectation expectation;  // for an "Error 1"; empty otherwise
+  const FaultFacts& fault;  // the parser's facts for the error; empty for a warning
   Token token;              // the token at fault
 
   std::string_view TokenText() const {
     return text.bytes.substr(token.begin, token.end - token.begin);
   }
-  bool Expects(std::string_view expected, std::string_view found) const {
-    return expectation.expected == expected && expectation.found == found;
+  // Whether the parser expected exactly the kinds `expected`, in order.
+  bool ExpectedIs(std::span<const TSymbol> expected) const {
+    return std::equal(fault.expected.begin(), fault.expected.end(), expected.begin(),
+                      expected.end());
+  }
+  bool ExpectedIs(std::initializer_list<TSymbol> expected) const {
+    return ExpectedIs(std::span<const TSymbol>(expected.begin(), expected.size()));
+  }
+  // Whether the parser expected something and found a token of kind `found`.
+  bool Found(TSymbol found) const { return !fault.expected.empty() && fault.found == found; }
+  bool Expects(std::initializer_list<TSymbol> expected, TSymbol found) const {
+    return ExpectedIs(expected) && Found(found);
+  }
+  // The innermost construct open at the fault, if any.
+  std::optional<Construct> Innermost() const {
+    if (fault.open.empty()) return std::nullopt;
+    return fault.open.front().kind;
   }
 };
 
-using Hints = std::vector<Hint>;
+using HintList = std::vector<Hint>;
 
 // Whether ":=" or "=" follows the token at fault: a name there is assigned
 // to (or meant to be), so it is no keyword and no call.
@@ -583,8 +583,8 @@ bool AssignedTo(const Scene& s) {
 // Each rule returns whether it applies; the first rule of a code that
 // applies gives the finding's hints.
 
-bool CommentNeverClosed(const Scene& s, Hints& hints) {
-  if (s.expectation.found != "!none!") return false;
+bool CommentNeverClosed(const Scene& s, HintList& hints) {
+  if (!s.Found(symNone)) return false;
   const auto open = UnclosedComment(s.text.bytes);
   if (!open) return false;
   hints.push_back(
@@ -593,26 +593,26 @@ bool CommentNeverClosed(const Scene& s, Hints& hints) {
   return true;
 }
 
-bool EqualsForAssignment(const Scene& s, Hints& hints) {
-  if (!s.Expects(":=", "=")) return false;
+bool EqualsForAssignment(const Scene& s, HintList& hints) {
+  if (!s.Expects({symBecomes}, symEql)) return false;
   hints.push_back({"an assignment is written ':='; '=' compares two values in a condition",
                    {},
                    Fix{*s.finding.span, ":="}});
   return true;
 }
 
-bool AnglesForNotEqual(const Scene& s, Hints& hints) {
-  const bool angle = s.Expects(kFactorStart, ">") || s.Expects(kFactorStart, ">=");
+bool AnglesForNotEqual(const Scene& s, HintList& hints) {
+  const bool angle = s.ExpectedIs(kFactorStart) && (s.Found(symGtr) || s.Found(symGeq));
   if (!angle || s.token.begin == 0 || s.text.Byte(s.token.begin - 1) != '<') return false;
   hints.push_back({"not-equal is written '#'; '<>' is read as '<' followed by '>'",
                    s.text.SpanOf(s.token.begin - 1, s.token.begin + 1)});
   return true;
 }
 
-bool IsSign(std::string_view found) { return found == "+" || found == "-"; }
+bool FoundSign(const Scene& s) { return s.Found(symPlus) || s.Found(symMinus); }
 
-bool SignAfterOperator(const Scene& s, Hints& hints) {
-  if (s.expectation.expected != kFactorStart || !IsSign(s.expectation.found)) return false;
+bool SignAfterOperator(const Scene& s, HintList& hints) {
+  if (!s.ExpectedIs(kFactorStart) || !FoundSign(s)) return false;
   const auto before = s.tokens.EndingBefore(s.token.begin);
   const bool afterOperator = before && before->end - before->begin == 1 &&
                              std::string_view("+-*/").find(s.text.bytes[before->begin]) != npos;
@@ -624,18 +624,18 @@ bool SignAfterOperator(const Scene& s, Hints& hints) {
   return true;
 }
 
-bool SignedConstant(const Scene& s, Hints& hints) {
-  if (s.expectation.expected != "Integer" || !IsSign(s.expectation.found)) return false;
+bool SignedConstant(const Scene& s, HintList& hints) {
+  if (!s.ExpectedIs({symNumber}) || !FoundSign(s)) return false;
   hints.push_back({"a constant's value is a number without a sign, as in CONST c = 1", {}});
   return true;
 }
 
-bool ElseWithoutEnd(const Scene& s, Hints& hints) {
-  const bool isElse = s.Expects("END", "ELSE");
-  if (!isElse && !s.Expects("END", "ELSEIF")) return false;
+bool ElseWithoutEnd(const Scene& s, HintList& hints) {
+  const bool isElse = s.Expects({symEnd}, symElse);
+  if (!isElse && !s.Expects({symEnd}, symElseIf)) return false;
   // Only a THEN branch left open is at fault; an ELSE inside a WHILE or a
   // block, after a ";" or after an ELSE branch is another fault.
-  if (s.tokens.WalkTo(s.token.begin).outline.Innermost() != Open::ThenBranch) return false;
+  if (s.Innermost() != Construct::ThenBranch) return false;
   hints.push_back(
       {isElse ? "every branch of an IF ends in its own END: IF a = 1 THEN ... END ELSE ... END"
               : "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
@@ -676,9 +676,9 @@ bool OpensSection(Word word) {
   return std::find(std::begin(kSections), std::end(kSections), word) != std::end(kSections);
 }
 
-// A declaration of a name found in the text, and where it stands from a use
+// A declaration of a name written in the text, and where it stands from a use
 // of that name.
-struct Declaration {
+struct WrittenDeclaration {
   enum Where : std::uint8_t {
     InSight,  // in the module or a procedure that is open at the use
     Hidden,   // in a procedure that is not
@@ -720,7 +720,7 @@ bool NamedElsewhere(const Scene& s, Token at) {
 
 // The tokens other than `at` that declare the name of `at`, at least as
 // surely as `least`, in the order of the text.
-std::vector<Declaration> DeclarationsElsewhere(const Scene& s, Token at, Declares least) {
+std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, Token at, Declares least) {
   const std::string_view bytes = s.text.bytes;
   if (!NamedElsewhere(s, at)) return {};
   struct Found {
@@ -746,12 +746,12 @@ std::vector<Declaration> DeclarationsElsewhere(const Scene& s, Token at, Declare
     const Unit* unit = walk.moduleEnded ? nullptr : walk.DeclaringUnit(before);
     found.push_back({t, unit ? unit->id : -1});
   }
-  std::vector<Declaration> declarations;
+  std::vector<WrittenDeclaration> declarations;
   for (const Found& f : found) {
     const bool open = std::find(openAtUse.begin(), openAtUse.end(), f.unit) != openAtUse.end();
-    declarations.push_back({f.token, f.unit < 0 ? Declaration::Outside
-                                     : open     ? Declaration::InSight
-                                                : Declaration::Hidden});
+    declarations.push_back({f.token, f.unit < 0 ? WrittenDeclaration::Outside
+                                     : open     ? WrittenDeclaration::InSight
+                                                : WrittenDeclaration::Hidden});
   }
   return declarations;
 }
@@ -763,24 +763,22 @@ bool DeclaredElsewhere(const Scene& s, Token at) {
   return !DeclarationsElsewhere(s, at, Declares::Maybe).empty();
 }
 
-// The keywords that may stand where an "Error 1" expected one: those it
-// names, and the declaration keywords where BEGIN ends the declarations.
-std::vector<std::string_view> KeywordsExpected(std::string_view expected) {
+// The keywords that may stand where the parser expected one: the one it
+// expected, and the declaration keywords where BEGIN ends the declarations.
+std::vector<std::string_view> KeywordsExpected(std::span<const TSymbol> expected) {
   std::vector<std::string_view> words;
-  for (const std::string_view k : Keywords())
-    if (expected == k) words.push_back(k);
-  if (expected == "BEGIN")
+  if (expected.size() == 1 && expected[0] >= symVar && expected[0] <= symWrite)
+    words.push_back(Spelling(expected[0]));
+  if (expected.size() == 1 && expected[0] == symBegin)
     words.insert(words.end(), {Spelling(symVar), Spelling(symConst), Spelling(symProcedure)});
   return words;
 }
 
-bool MisspeltKeyword(const Scene& s, Hints& hints) {
-  if (s.expectation.found != "Identifier" || AssignedTo(s) || DeclaredElsewhere(s, s.token))
-    return false;
-  std::vector<std::string_view> words = KeywordsExpected(s.expectation.expected);
+bool MisspeltKeyword(const Scene& s, HintList& hints) {
+  if (!s.Found(symIdent) || AssignedTo(s) || DeclaredElsewhere(s, s.token)) return false;
+  std::vector<std::string_view> words = KeywordsExpected(s.fault.expected);
   // Right after the END of a THEN branch the IF may go on.
-  if (s.expectation.expected == "END" &&
-      s.tokens.WalkTo(s.token.begin).outline.closedBefore == Open::ThenBranch)
+  if (s.ExpectedIs({symEnd}) && s.fault.closedBefore == Construct::ThenBranch)
     words.insert(words.end(), {Spelling(symElseIf), Spelling(symElse)});
   const auto keyword = OnlySlip(s.TokenText(), words);
   if (!keyword) return false;
@@ -791,8 +789,8 @@ bool MisspeltKeyword(const Scene& s, Hints& hints) {
 // A keyword written wrong where a VAR or CONST section may go on is taken
 // for the next name declared in it; the parser stumbles only on the token
 // after it, where it wanted the ";" of a variable or the "=" of a constant.
-bool KeywordTakenForName(const Scene& s, Hints& hints) {
-  if (s.expectation.expected != ";" && s.expectation.expected != "=") return false;
+bool KeywordTakenForName(const Scene& s, HintList& hints) {
+  if (!s.ExpectedIs({symSemicolon}) && !s.ExpectedIs({symEql})) return false;
   const std::string_view bytes = s.text.bytes;
   const auto name = s.tokens.EndingBefore(s.token.begin);
   if (!name || !IsNameStart(s.text.Byte(name->begin))) return false;
@@ -800,7 +798,8 @@ bool KeywordTakenForName(const Scene& s, Hints& hints) {
   if (!before || !Is(bytes, *before, ";")) return false;
   if (DeclaredElsewhere(s, *name)) return false;
   const std::string_view word = bytes.substr(name->begin, name->end - name->begin);
-  const auto keyword = OnlySlip(word, KeywordsExpected("BEGIN"));
+  const TSymbol begin[] = {symBegin};
+  const auto keyword = OnlySlip(word, KeywordsExpected(begin));
   if (!keyword) return false;
   hints.push_back({Join({"'", UpperCase(word), "' was taken for a declared name; did you mean '",
                          *keyword, "'?"}),
@@ -811,16 +810,15 @@ bool KeywordTakenForName(const Scene& s, Hints& hints) {
 // What may follow the point where the parser wanted END or ";": a statement
 // after the ";" of a statement sequence; after any other ";", a name of the
 // same section, a declaration keyword or BEGIN.
-bool FollowsSemicolon(const Expectation& e) {
-  static constexpr std::string_view kAfterStatementEnd[] = {"Identifier", "BEGIN", "IF", "WHILE",
-                                                            "WRITE"};
-  static constexpr std::string_view kAfterDeclarationEnd[] = {"Identifier", "VAR", "CONST",
-                                                              "PROCEDURE", "BEGIN"};
+bool FollowsSemicolon(const Scene& s) {
+  static constexpr TSymbol kAfterStatementEnd[] = {symIdent, symBegin, symIf, symWhile, symWrite};
+  static constexpr TSymbol kAfterDeclarationEnd[] = {symIdent, symVar, symConst, symProcedure,
+                                                     symBegin};
   const auto among = [&](const auto& kinds) {
-    return std::find(std::begin(kinds), std::end(kinds), e.found) != std::end(kinds);
+    return std::any_of(std::begin(kinds), std::end(kinds), [&](TSymbol k) { return s.Found(k); });
   };
-  if (e.expected == "END") return among(kAfterStatementEnd);
-  return e.expected == ";" && among(kAfterDeclarationEnd);
+  if (s.ExpectedIs({symEnd})) return among(kAfterStatementEnd);
+  return s.ExpectedIs({symSemicolon}) && among(kAfterDeclarationEnd);
 }
 
 // Whether the token at fault and the two after it have the shape of a
@@ -844,28 +842,28 @@ bool ClosingNameShape(const Scene& s) {
 // itself, or the closing name) more likely follow a missing END.
 bool StatementMayFollow(const Scene& s) {
   const std::string_view bytes = s.text.bytes;
-  const Walk walk = s.tokens.WalkTo(s.token.begin);
-  const Open innermost = walk.outline.Innermost();
-  if (innermost != Open::ModuleBody && innermost != Open::ProcedureBody) return false;
-  if (s.expectation.found == "BEGIN") return innermost == Open::ModuleBody;
-  if (s.expectation.found != "Identifier" || walk.units.empty()) return true;
-  const auto names = [&](const Unit& u) {
-    return u.name && SameName(bytes, *u.name, s.token);
-  };
+  const std::optional<Construct> innermost = s.Innermost();
+  if (innermost != Construct::ModuleBody && innermost != Construct::ProcedureBody) return false;
+  if (s.Found(symBegin)) return innermost == Construct::ModuleBody;
+  // Here the innermost is the body of the procedure at hand, the outermost
+  // the module's.
+  if (!s.Found(symIdent)) return true;
+  const std::string name = NameKey(bytes, s.token);
+  const auto names = [&](const FaultFacts::Open& o) { return !o.name.empty() && o.name == name; };
   const auto after = NextToken(bytes, s.token.end);
-  const bool closingName = after && Is(bytes, *after, ";") && names(walk.units.back());
-  return !closingName && !names(walk.units.front());
+  const bool closingName = after && Is(bytes, *after, ";") && names(s.fault.open.front());
+  return !closingName && !names(s.fault.open.back());
 }
 
 // The parser wanted END or ";" and found what may follow a ";", on a later
 // line than the token before it: that line most likely lacks its ";".
-bool SemicolonMissing(const Scene& s, Hints& hints) {
-  if (!FollowsSemicolon(s.expectation)) return false;
-  if (s.expectation.found == "Identifier" && !AssignedTo(s)) {
+bool SemicolonMissing(const Scene& s, HintList& hints) {
+  if (!FollowsSemicolon(s)) return false;
+  if (s.Found(symIdent) && !AssignedTo(s)) {
     // A name that is a slip for a keyword is more likely that keyword.
     if (OnlySlip(s.TokenText(), Keywords()) || ClosingNameShape(s)) return false;
   }
-  if (s.expectation.expected == "END" && !StatementMayFollow(s)) return false;
+  if (s.ExpectedIs({symEnd}) && !StatementMayFollow(s)) return false;
   const auto before = s.tokens.EndingBefore(s.token.begin);
   if (!before) return false;
   const Position end = s.text.At(before->end);
@@ -876,7 +874,7 @@ bool SemicolonMissing(const Scene& s, Hints& hints) {
   return true;
 }
 
-bool ModuleNameUsed(const Scene& s, Hints& hints) {
+bool ModuleNameUsed(const Scene& s, HintList& hints) {
   const auto heading = ModuleNameToken(s.text.bytes);
   if (!heading || NameKey(s.text.bytes, *heading) != s.finding.name) return false;
   hints.push_back({Join({"'", s.finding.name,
@@ -891,22 +889,22 @@ bool ModuleNameUsed(const Scene& s, Hints& hints) {
 // procedure. Declarations on both sides of the use, or some later in sight
 // and some hidden, leave it unclear which was meant; a declaration after the
 // module's END declares nothing.
-bool DeclaredOutOfSight(const Scene& s, Hints& hints) {
-  std::vector<Declaration> found = DeclarationsElsewhere(s, s.token, Declares::Surely);
-  std::erase_if(found, [](const Declaration& d) { return d.where == Declaration::Outside; });
+bool DeclaredOutOfSight(const Scene& s, HintList& hints) {
+  std::vector<WrittenDeclaration> found = DeclarationsElsewhere(s, s.token, Declares::Surely);
+  std::erase_if(found, [](const WrittenDeclaration& d) { return d.where == WrittenDeclaration::Outside; });
   if (found.empty()) return false;
-  const auto isLater = [&](const Declaration& d) { return d.token.begin > s.token.begin; };
+  const auto isLater = [&](const WrittenDeclaration& d) { return d.token.begin > s.token.begin; };
   const bool later = isLater(found.front());
-  const Declaration::Where where = found.front().where;
-  const bool oneKind = std::all_of(found.begin(), found.end(), [&](const Declaration& d) {
+  const WrittenDeclaration::Where where = found.front().where;
+  const bool oneKind = std::all_of(found.begin(), found.end(), [&](const WrittenDeclaration& d) {
     return isLater(d) == later && d.where == where;
   });
   // One in sight before the use would have been found: the text is not
   // what it seems to be here.
-  if (!oneKind || (!later && where == Declaration::InSight)) return false;
+  if (!oneKind || (!later && where == WrittenDeclaration::InSight)) return false;
   const Token d = later ? found.front().token : found.back().token;
   const std::string line = std::to_string(s.text.At(d.begin).line);
-  hints.push_back({where == Declaration::InSight
+  hints.push_back({where == WrittenDeclaration::InSight
                        ? Join({"'", s.finding.name, "' is declared only later, on line ", line,
                                ": a name can be used only after its declaration"})
                        : Join({"'", s.finding.name, "' is declared on line ", line,
@@ -942,19 +940,18 @@ constexpr std::string_view kStatementKeywords[] = {"BEGIN", "IF", "WHILE", "WRIT
 
 // The names that may stand at `place`: the visible names of the kinds that
 // fit there, and at a statement's start the keywords that may stand there.
-std::vector<std::string_view> CandidatesAt(Place place, const HintContext& context) {
-  using Kind = HintContext::Name::Kind;
-  const auto fits = [place](Kind kind) {
+std::vector<std::string_view> CandidatesAt(Place place, const FaultFacts& fault) {
+  const auto fits = [place](Declaration::Kind kind) {
     switch (place) {
-      case Place::Target: return kind == Kind::Variable;
-      case Place::Call: return kind == Kind::Procedure;
+      case Place::Target: return kind == Declaration::Var;
+      case Place::Call: return kind == Declaration::Procedure;
       case Place::Statement: return false;
-      case Place::Expression: return kind != Kind::Procedure;
+      case Place::Expression: return kind != Declaration::Procedure;
     }
     return false;
   };
   std::vector<std::string_view> candidates;
-  for (const HintContext::Name& n : context.visibleNames)
+  for (const FaultFacts::Name& n : fault.visibleNames)
     if (fits(n.kind)) candidates.push_back(n.name);
   if (place == Place::Call || place == Place::Statement)
     candidates.insert(candidates.end(), std::begin(kStatementKeywords),
@@ -962,14 +959,14 @@ std::vector<std::string_view> CandidatesAt(Place place, const HintContext& conte
   return candidates;
 }
 
-bool NameMisspelt(const Scene& s, Hints& hints) {
-  const auto name = OnlySlip(s.finding.name, CandidatesAt(PlaceOf(s), s.context));
+bool NameMisspelt(const Scene& s, HintList& hints) {
+  const auto name = OnlySlip(s.finding.name, CandidatesAt(PlaceOf(s), s.fault));
   if (!name || DeclaredElsewhere(s, s.token)) return false;
   hints.push_back({Join({"did you mean '", *name, "'?"}), {}});
   return true;
 }
 
-bool ProcedureAsValue(const Scene& s, Hints& hints) {
+bool ProcedureAsValue(const Scene& s, HintList& hints) {
   hints.push_back({Join({"'", s.finding.name,
                          "' is a procedure: it is called as a statement of its own, and only "
                          "constants and variables can stand in an expression"}),
@@ -979,7 +976,7 @@ bool ProcedureAsValue(const Scene& s, Hints& hints) {
 
 // A statement that starts with a constant's name: assigned to, or standing
 // alone as a call. Followed by anything else, what was meant is unclear.
-bool ConstantAssigned(const Scene& s, Hints& hints) {
+bool ConstantAssigned(const Scene& s, HintList& hints) {
   if (AssignedTo(s)) {
     hints.push_back({Join({"'", s.finding.name,
                            "' is a constant: its value is fixed where it is declared, and only a "
@@ -995,7 +992,7 @@ bool ConstantAssigned(const Scene& s, Hints& hints) {
   return true;
 }
 
-bool ByteOrderMark(const Scene& s, Hints& hints) {
+bool ByteOrderMark(const Scene& s, HintList& hints) {
   if (s.token.begin != 0 || !s.text.bytes.starts_with("\xEF\xBB\xBF")) return false;
   hints.push_back(
       {"the file starts with a byte order mark (U+FEFF), an invisible character; "
@@ -1018,7 +1015,7 @@ bool IsPrime(const Scene& s, Character c) {
   return next >= bytes.size() || IsBlank(s.text.Byte(next)) || bytes.compare(next, 2, ":=") == 0;
 }
 
-bool QuoteCharacter(const Scene& s, Hints& hints) {
+bool QuoteCharacter(const Scene& s, HintList& hints) {
   const Character c = DecodeUtf8(s.text.bytes, s.token.begin);
   if (c.length == 0 || !IsQuote(c.codePoint)) return false;
   if (c.codePoint >= 0x80)
@@ -1034,7 +1031,7 @@ bool QuoteCharacter(const Scene& s, Hints& hints) {
   return true;
 }
 
-bool BangForNotEqual(const Scene& s, Hints& hints) {
+bool BangForNotEqual(const Scene& s, HintList& hints) {
   if (s.text.Byte(s.token.begin) != '!' || s.text.Byte(s.token.begin + 1) != '=') return false;
   hints.push_back({"not-equal is written '#'", {}});
   return true;
@@ -1056,7 +1053,7 @@ bool StandsInName(const Scene& s, Character c) {
 
 // A byte that starts a character beyond ASCII, or a control byte: the
 // console shows it raw, often as nothing at all.
-bool CharacterShown(const Scene& s, Hints& hints) {
+bool CharacterShown(const Scene& s, HintList& hints) {
   const unsigned char byte = s.text.Byte(s.token.begin);
   if (byte < 0x80) {
     if (byte != 0x7F) return false;
@@ -1082,7 +1079,7 @@ bool CharacterShown(const Scene& s, Hints& hints) {
   return true;
 }
 
-bool LiteralTooLarge(const Scene& s, Hints& hints) {
+bool LiteralTooLarge(const Scene& s, HintList& hints) {
   const std::string_view literal = s.TokenText();
   if (literal.empty()) return false;
   const Span at = s.text.SpanOf(s.token.begin, s.token.end);
@@ -1095,7 +1092,7 @@ bool LiteralTooLarge(const Scene& s, Hints& hints) {
   return true;
 }
 
-bool ModuleEndName(const Scene& s, Hints& hints) {
+bool ModuleEndName(const Scene& s, HintList& hints) {
   const auto heading = ModuleNameToken(s.text.bytes);
   if (!heading) return false;
   hints.push_back({Join({"the module is named '", NameKey(s.text.bytes, *heading),
@@ -1104,13 +1101,13 @@ bool ModuleEndName(const Scene& s, Hints& hints) {
   return true;
 }
 
-bool CodeAfterEnd(const Scene&, Hints& hints) {
+bool CodeAfterEnd(const Scene&, HintList& hints) {
   hints.push_back(
       {"the module ends at the ';' after its closing name; what follows is not checked", {}});
   return true;
 }
 
-using Rule = bool (*)(const Scene&, Hints&);
+using Rule = bool (*)(const Scene&, HintList&);
 
 struct RulesOf {
   std::string_view code;
@@ -1133,15 +1130,13 @@ const std::vector<RulesOf>& RuleTable() {
   return table;
 }
 
-void HintFinding(const Text& text, Tokens& tokens, const HintContext& context,
-                 Finding& finding) {
+void HintFinding(const Text& text, Tokens& tokens, const FaultFacts& fault, Finding& finding) {
   const auto entry = std::find_if(RuleTable().begin(), RuleTable().end(),
                                   [&](const RulesOf& r) { return r.code == finding.code; });
   if (entry == RuleTable().end()) return;
   if (!finding.span) return;  // every rule reads the token at fault
   const Token token{text.Offset(finding.span->start), text.Offset(finding.span->end)};
-  const Scene scene{text, tokens, finding, context,
-                    ParseExpectation(finding.message).value_or(Expectation{}), token};
+  const Scene scene{text, tokens, finding, fault, token};
   for (const Rule rule : entry->rules)
     if (rule(scene, finding.hints)) return;
 }
@@ -1158,9 +1153,12 @@ bool OneEditApart(std::string_view a, std::string_view b) {
   return EqualFolded(a.substr(i + 1), b.substr(i + skipB));
 }
 
-void AddHints(CheckResult& result, std::string_view source, const HintContext& context) {
+void AddHints(CheckResult& result, std::string_view source) {
   if (result.findings.empty()) return;
   const Text text(source);
   Tokens tokens(source);
-  for (Finding& finding : result.findings) HintFinding(text, tokens, context, finding);
+  const FaultFacts none;
+  const Finding* error = result.Error();
+  for (Finding& finding : result.findings)
+    HintFinding(text, tokens, &finding == error ? result.fault : none, finding);
 }
