@@ -35,46 +35,36 @@ constexpr Step kSteps[] = {
     {symDo, Construct::WhileCondition, Construct::WhileBody},
 };
 
-// The open constructs, outermost first, as the tokens are taken.
-struct Outline {
-  std::vector<FaultFacts::Open> open;
-  std::optional<Construct> closedBefore;
-  bool nameNext = false;  // the token after MODULE or PROCEDURE names it
-
-  void Take(TSymbol sym, Position at) {
-    closedBefore.reset();
-    if (nameNext && sym == symIdent) open.back().name = Id;
-    nameNext = false;
-    if (sym == symEnd) {
-      if (open.empty()) return;
-      closedBefore = open.back().kind;
-      open.pop_back();
-      return;
-    }
-    for (const Step& step : kSteps) {
-      if (step.keyword != sym) continue;
-      if (!step.from) {
-        open.push_back({step.to, at, {}});
-        nameNext = sym == symModule || sym == symProcedure;
-      } else if (!open.empty() && open.back().kind == *step.from) {
-        open.back().kind = step.to;
-      } else {
-        continue;
-      }
-      return;
-    }
-  }
-};
-
 bool Before(Position a, Position b) {
   return a.line < b.line || (a.line == b.line && a.column < b.column);
 }
 
 }  // namespace
 
+void ConstructOutline::Take(TSymbol sym, Position at) {
+  closedBefore.reset();
+  if (sym == symEnd) {
+    if (open.empty()) return;
+    closedBefore = open.back().kind;
+    open.pop_back();
+    return;
+  }
+  for (const Step& step : kSteps) {
+    if (step.keyword != sym) continue;
+    if (!step.from)
+      open.push_back({step.to, at, {}});
+    else if (Innermost() == step.from)
+      open.back().kind = step.to;
+    else
+      continue;
+    return;
+  }
+}
+
 void NoteOpenConstructs(FaultFacts& fault, std::string_view text, Position at) {
   CheckResult scratch;  // where a diagnostic would go; none arises before `at`
-  Outline outline;
+  ConstructOutline outline;
+  bool nameNext = false;  // the token after MODULE or PROCEDURE names it
   bool reached = false;
   try {
     InitDiagnostics(scratch);
@@ -83,6 +73,8 @@ void NoteOpenConstructs(FaultFacts& fault, std::string_view text, Position at) {
     for (GetSymbol(); Sym != symNone; GetSymbol()) {
       const Position start = TokenSpan().start;
       if (!Before(start, at)) break;
+      if (nameNext && Sym == symIdent) outline.open.back().name = Id;
+      nameNext = Sym == symModule || Sym == symProcedure;
       outline.Take(Sym, start);
     }
     reached = true;

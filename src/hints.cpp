@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 
+#include "fault.h"
 #include "symbols.h"
 
 // Every rule below looks at one kind of finding and gives a hint only when
@@ -24,16 +25,20 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // ---- The text: positions and tokens ----------------------------------------
 
-// What a byte may be in a token, one bit a class. The tokens are read for
-// every byte of a text, so the classes are looked up, not worked out.
-enum ByteClass : std::uint8_t { kLetter = 1, kDigit = 2, kHexLetter = 4, kUnderscore = 8 };
+// What a byte may be in a token, one bit a class, by the token table's
+// definitions (symbols.h). The tokens are read for every byte of a text, so
+// the classes are looked up, not worked out.
+enum ByteClass : std::uint8_t { kLetter = 1, kDigit = 2, kHexDigit = 4, kNameStart = 8 };
 
 constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
   std::array<std::uint8_t, 256> classes{};
-  for (int c = 'a'; c <= 'z'; ++c) classes[c] = classes[c - 32] = kLetter;
-  for (int c = 'a'; c <= 'f'; ++c) classes[c] = classes[c - 32] = kLetter | kHexLetter;
-  for (int c = '0'; c <= '9'; ++c) classes[c] = kDigit;
-  classes['_'] = kUnderscore;
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    classes[b] = static_cast<std::uint8_t>((IsLetterByte(c) ? kLetter : 0) |
+                                           (IsDigitByte(c) ? kDigit : 0) |
+                                           (IsHexByte(c) ? kHexDigit : 0) |
+                                           (IsNameStartByte(c) ? kNameStart : 0));
+  }
   return classes;
 }();
 
@@ -42,9 +47,9 @@ bool Of(unsigned char c, unsigned classes) { return (kByteClasses[c] & classes) 
 bool IsBlank(unsigned char c) { return c <= ' '; }
 bool IsLetter(unsigned char c) { return Of(c, kLetter); }
 bool IsDigit(unsigned char c) { return Of(c, kDigit); }
-bool IsNameStart(unsigned char c) { return Of(c, kLetter | kUnderscore); }
-bool IsNameChar(unsigned char c) { return Of(c, kLetter | kUnderscore | kDigit); }
-bool IsHexDigit(unsigned char c) { return Of(c, kDigit | kHexLetter); }
+bool IsNameStart(unsigned char c) { return Of(c, kNameStart); }
+bool IsNameChar(unsigned char c) { return Of(c, kNameStart | kDigit); }
+bool IsHexDigit(unsigned char c) { return Of(c, kHexDigit); }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -117,38 +122,24 @@ std::optional<std::size_t> UnclosedComment(std::string_view s) {
   }
 }
 
-// The keywords that the outline and the declarations read, as a token may
-// spell them in any letter case.
-enum class Word : std::uint8_t {
-  None, Module, Procedure, Begin, End, If, ElseIf, Then, Else, While, Do, Var, Const,
-};
-
 struct Token {
   std::size_t begin = 0, end = 0;
 };
 
-// The keyword that `text`, a token, spells; Word::None for any other token.
-Word WordOf(std::string_view text) {
-  struct Spelt {
-    std::string_view upper;
-    Word word;
-  };
-  static constexpr Spelt kWords[] = {
-      {"MODULE", Word::Module}, {"PROCEDURE", Word::Procedure}, {"BEGIN", Word::Begin},
-      {"END", Word::End},       {"IF", Word::If},               {"ELSEIF", Word::ElseIf},
-      {"THEN", Word::Then},     {"ELSE", Word::Else},           {"WHILE", Word::While},
-      {"DO", Word::Do},         {"VAR", Word::Var},             {"CONST", Word::Const},
-  };
-  constexpr std::size_t kLongestKeyword = 9;  // PROCEDURE
-  if (text.size() > kLongestKeyword || !IsLetter(static_cast<unsigned char>(text[0])))
-    return Word::None;
+// The keyword that `text`, a token, spells in any letter case, as the token
+// table spells it; symIdent for any other token.
+TSymbol KeywordOf(std::string_view text) {
+  if (text.empty() || !IsLetter(static_cast<unsigned char>(text[0]))) return symIdent;
   const char first = Upper(text[0]);
-  for (const Spelt& w : kWords)
-    if (w.upper[0] == first && EqualFolded(text, w.upper)) return w.word;
-  return Word::None;
+  for (const TToken& t : kTokens)
+    if (IsKeyword(t.spelling) && t.spelling[0] == first && EqualFolded(text, t.spelling))
+      return t.kind;
+  return symIdent;
 }
 
-Word WordAt(std::string_view s, Token t) { return WordOf(s.substr(t.begin, t.end - t.begin)); }
+TSymbol KeywordAt(std::string_view s, Token t) {
+  return KeywordOf(s.substr(t.begin, t.end - t.begin));
+}
 
 // The length of the token that starts at `at`, by the scanner's rules (names,
 // decimal and "$" literals, ":=", "<=", ">=", and single characters).
@@ -200,7 +191,7 @@ bool Is(std::string_view s, Token t, std::string_view upperText) {
 // The module's name as its heading gives it, with the token.
 std::optional<Token> ModuleNameToken(std::string_view s) {
   const auto keyword = NextToken(s, 0);
-  if (!keyword || WordAt(s, *keyword) != Word::Module) return std::nullopt;
+  if (!keyword || KeywordAt(s, *keyword) != symModule) return std::nullopt;
   const auto name = NextToken(s, keyword->end);
   if (!name || !IsNameStart(static_cast<unsigned char>(s[name->begin]))) return std::nullopt;
   return name;
@@ -223,73 +214,8 @@ bool SameName(std::string_view s, Token a, Token b) {
 
 // ---- The constructs open at a point -----------------------------------------
 //
-// The text before the token at fault is a correct beginning of a module (the
-// check ended at its first error), so its keywords alone show which
-// constructs are open there.
-
-enum class Open : std::uint8_t {
-  None,
-  ModuleHead,      // MODULE ... up to its BEGIN: the module's declarations
-  ModuleBody,      // the module's BEGIN ... END
-  ProcedureHead,   // PROCEDURE ... up to its BEGIN
-  ProcedureBody,   // the procedure's BEGIN ... END
-  Block,           // a BEGIN ... END statement
-  IfCondition,     // IF or ELSEIF ... THEN
-  ThenBranch,      // THEN ... END, after IF or ELSEIF
-  ElseBranch,      // ELSE ... END
-  WhileCondition,  // WHILE ... DO
-  WhileBody,       // DO ... END
-};
-
-struct Outline {
-  std::vector<Open> open;          // outermost first
-  Open closedBefore = Open::None;  // what an END right before the point closed
-
-  Open Innermost() const { return open.empty() ? Open::None : open.back(); }
-};
-
-// What a keyword does to the open constructs: a row applies when the
-// innermost is `from` (Open::None: whatever it is), and then the innermost
-// becomes `to`, or, for `from` Open::None, `to` opens inside it. END closes
-// the innermost instead.
-struct OutlineStep {
-  Word word;
-  Open from, to;
-};
-
-constexpr OutlineStep kOutlineSteps[] = {
-    {Word::Module, Open::None, Open::ModuleHead},
-    {Word::Procedure, Open::None, Open::ProcedureHead},
-    {Word::Begin, Open::ModuleHead, Open::ModuleBody},
-    {Word::Begin, Open::ProcedureHead, Open::ProcedureBody},
-    {Word::Begin, Open::None, Open::Block},
-    {Word::If, Open::None, Open::IfCondition},
-    {Word::ElseIf, Open::None, Open::IfCondition},
-    {Word::Then, Open::IfCondition, Open::ThenBranch},
-    {Word::Else, Open::None, Open::ElseBranch},
-    {Word::While, Open::None, Open::WhileCondition},
-    {Word::Do, Open::WhileCondition, Open::WhileBody},
-};
-
-void TakeStep(Outline& outline, Word word) {
-  outline.closedBefore = Open::None;
-  if (word == Word::None) return;
-  if (word == Word::End) {
-    outline.closedBefore = outline.Innermost();
-    if (!outline.open.empty()) outline.open.pop_back();
-    return;
-  }
-  for (const OutlineStep& step : kOutlineSteps) {
-    if (step.word != word) continue;
-    if (step.from == Open::None)
-      outline.open.push_back(step.to);
-    else if (outline.Innermost() == step.from)
-      outline.open.back() = step.to;
-    else
-      continue;
-    return;
-  }
-}
+// A rule that reads the whole text (its declarations, also those after the
+// fault) walks its tokens with the core's outline of the open constructs.
 
 // A procedure or the module, while its text is open.
 struct Unit {
@@ -304,22 +230,25 @@ class Walk {
  public:
   explicit Walk(std::string_view s) : bytes_(s) {}
 
-  // Takes the next token, and returns the keyword it is.
-  Word Take(Token t) {
-    const Word word = WordAt(bytes_, t);
+  // Takes the next token, and returns the keyword it is (symIdent for any
+  // other token).
+  TSymbol Take(Token t) {
+    using Construct = FaultFacts::Construct;
+    const TSymbol word = KeywordAt(bytes_, t);
     if (nameNext_ && IsNameStart(static_cast<unsigned char>(bytes_[t.begin])))
       units.back().name = t;
     nameNext_ = false;
-    const Open closing = outline.Innermost();
-    if (word == Word::End && (closing == Open::ProcedureBody || closing == Open::ModuleBody)) {
+    const auto closing = outline.Innermost();
+    if (word == symEnd &&
+        (closing == Construct::ProcedureBody || closing == Construct::ModuleBody)) {
       if (!units.empty()) units.pop_back();
-      if (closing == Open::ModuleBody) moduleEnded = true;
+      if (closing == Construct::ModuleBody) moduleEnded = true;
     }
-    if (word == Word::Module || word == Word::Procedure) {
+    if (word == symModule || word == symProcedure) {
       units.push_back({opened_++, std::nullopt});
       nameNext_ = true;
     }
-    TakeStep(outline, word);
+    outline.Take(word);
     return word;
   }
 
@@ -327,12 +256,12 @@ class Walk {
   // the token before it: a procedure's own name belongs to the unit around
   // the procedure.
   const Unit* DeclaringUnit(const Token* before) const {
-    const bool ownName = before && WordAt(bytes_, *before) == Word::Procedure;
+    const bool ownName = before && KeywordAt(bytes_, *before) == symProcedure;
     const std::size_t depth = units.size() - (ownName ? 1 : 0);
     return depth == 0 ? nullptr : &units[depth - 1];
   }
 
-  Outline outline;
+  ConstructOutline outline;
   std::vector<Unit> units;
   bool moduleEnded = false;  // the END of the module's body has been taken
 
@@ -343,13 +272,11 @@ class Walk {
 };
 
 // The tokens of the text from its start, read once for all the findings of
-// a check and only as far as the rules ask: the token before a point, and
-// what is open there, need every token before it. The walk through them is
-// kept too, so that the findings, which come in the order of the text, are
-// walked to in one pass.
+// a check and only as far as the rules ask: the token before a point needs
+// every token before it.
 class Tokens {
  public:
-  explicit Tokens(std::string_view s) : bytes_(s), walk_(s) {}
+  explicit Tokens(std::string_view s) : bytes_(s) {}
 
   // The tokens that begin before `offset` (npos: all of them), in order.
   std::span<const Token> Before(std::size_t offset) {
@@ -367,17 +294,6 @@ class Tokens {
     std::span<const Token> before = Before(offset);
     if (!before.empty() && before.back().end > offset) before = before.first(before.size() - 1);
     return before.empty() ? std::nullopt : std::optional<Token>(before.back());
-  }
-
-  // What is open at `offset`, after the tokens that begin before it.
-  Walk WalkTo(std::size_t offset) {
-    const std::span<const Token> before = Before(offset);
-    if (before.size() < walked_) {  // a point before the last one: walk anew
-      walk_ = Walk(bytes_);
-      walked_ = 0;
-    }
-    for (; walked_ < before.size(); ++walked_) walk_.Take(before[walked_]);
-    return walk_;
   }
 
  private:
@@ -399,8 +315,6 @@ class Tokens {
   std::vector<Token> read_;
   std::size_t next_ = 0;  // where the next token is looked for
   bool ended_ = false;
-  Walk walk_;
-  std::size_t walked_ = 0;  // the tokens `walk_` has taken
 };
 
 // ---- Names one edit apart ---------------------------------------------------
@@ -655,7 +569,7 @@ bool ElseWithoutEnd(const Scene& s, HintList& hints) {
 enum class Declares : std::uint8_t { No, Maybe, Surely };
 
 Declares DeclaresBetween(std::string_view bytes, const Token* before, const Token* after,
-                         Word section) {
+                         TSymbol section) {
   static constexpr std::string_view kSurelyAfter[] = {"VAR", "CONST", "PROCEDURE"};
   const auto is = [&](const Token* u, std::string_view text) {
     return u && Is(bytes, *u, text);
@@ -663,16 +577,16 @@ Declares DeclaresBetween(std::string_view bytes, const Token* before, const Toke
   if (std::any_of(std::begin(kSurelyAfter), std::end(kSurelyAfter),
                   [&](std::string_view k) { return is(before, k); }))
     return Declares::Surely;
-  if (is(before, ",")) return section == Word::Var ? Declares::Surely : Declares::No;
+  if (is(before, ",")) return section == symVar ? Declares::Surely : Declares::No;
   if (!is(before, ";")) return Declares::No;
-  if ((is(after, ",") && section == Word::Var) || (is(after, "=") && section == Word::Const))
+  if ((is(after, ",") && section == symVar) || (is(after, "=") && section == symConst))
     return Declares::Surely;
   return is(after, ";") ? Declares::Maybe : Declares::No;
 }
 
 // Whether `word` opens the section the tokens after it stand in.
-bool OpensSection(Word word) {
-  static constexpr Word kSections[] = {Word::Var, Word::Const, Word::Procedure, Word::Begin};
+bool OpensSection(TSymbol word) {
+  static constexpr TSymbol kSections[] = {symVar, symConst, symProcedure, symBegin};
   return std::find(std::begin(kSections), std::end(kSections), word) != std::end(kSections);
 }
 
@@ -730,11 +644,11 @@ std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, Token at, 
   std::vector<Found> found;
   std::vector<int> openAtUse;
   Walk walk(bytes);
-  Word section = Word::None;
+  TSymbol section = symIdent;  // none yet
   const std::span<const Token> all = s.tokens.All();
   for (std::size_t i = 0; i < all.size(); ++i) {
     const Token t = all[i];
-    const Word word = walk.Take(t);
+    const TSymbol word = walk.Take(t);
     if (t.begin == at.begin)
       for (const Unit& u : walk.units) openAtUse.push_back(u.id);
     if (OpensSection(word)) section = word;
