@@ -184,8 +184,9 @@ std::optional<Token> NextToken(std::string_view s, std::size_t at) {
   return Token{begin, begin + TokenLength(s, begin)};
 }
 
-bool Is(std::string_view s, Token t, std::string_view upperText) {
-  return EqualFolded(s.substr(t.begin, t.end - t.begin), upperText);
+// Whether token `t` spells kind `k` (in any letter case, for a keyword).
+bool Is(std::string_view s, Token t, TSymbol k) {
+  return EqualFolded(s.substr(t.begin, t.end - t.begin), Spelling(k));
 }
 
 // The module's name as its heading gives it, with the token.
@@ -490,7 +491,7 @@ using HintList = std::vector<Hint>;
 // to (or meant to be), so it is no keyword and no call.
 bool AssignedTo(const Scene& s) {
   const auto after = NextToken(s.text.bytes, s.token.end);
-  return after && (Is(s.text.bytes, *after, ":=") || Is(s.text.bytes, *after, "="));
+  return after && (Is(s.text.bytes, *after, symBecomes) || Is(s.text.bytes, *after, symEql));
 }
 
 // ---- Rules ------------------------------------------------------------------
@@ -528,8 +529,10 @@ bool FoundSign(const Scene& s) { return s.Found(symPlus) || s.Found(symMinus); }
 bool SignAfterOperator(const Scene& s, HintList& hints) {
   if (!s.ExpectedIs(kFactorStart) || !FoundSign(s)) return false;
   const auto before = s.tokens.EndingBefore(s.token.begin);
-  const bool afterOperator = before && before->end - before->begin == 1 &&
-                             std::string_view("+-*/").find(s.text.bytes[before->begin]) != npos;
+  static constexpr TSymbol kOperators[] = {symPlus, symMinus, symTimes, symSlash};
+  const bool afterOperator =
+      before && std::any_of(std::begin(kOperators), std::end(kOperators),
+                            [&](TSymbol k) { return Is(s.text.bytes, *before, k); });
   if (!afterOperator) return false;
   hints.push_back(
       {"a sign may stand only before the first term of an expression; put a signed "
@@ -570,18 +573,16 @@ enum class Declares : std::uint8_t { No, Maybe, Surely };
 
 Declares DeclaresBetween(std::string_view bytes, const Token* before, const Token* after,
                          TSymbol section) {
-  static constexpr std::string_view kSurelyAfter[] = {"VAR", "CONST", "PROCEDURE"};
-  const auto is = [&](const Token* u, std::string_view text) {
-    return u && Is(bytes, *u, text);
-  };
+  static constexpr TSymbol kSurelyAfter[] = {symVar, symConst, symProcedure};
+  const auto is = [&](const Token* u, TSymbol k) { return u && Is(bytes, *u, k); };
   if (std::any_of(std::begin(kSurelyAfter), std::end(kSurelyAfter),
-                  [&](std::string_view k) { return is(before, k); }))
+                  [&](TSymbol k) { return is(before, k); }))
     return Declares::Surely;
-  if (is(before, ",")) return section == symVar ? Declares::Surely : Declares::No;
-  if (!is(before, ";")) return Declares::No;
-  if ((is(after, ",") && section == symVar) || (is(after, "=") && section == symConst))
+  if (is(before, symComma)) return section == symVar ? Declares::Surely : Declares::No;
+  if (!is(before, symSemicolon)) return Declares::No;
+  if ((is(after, symComma) && section == symVar) || (is(after, symEql) && section == symConst))
     return Declares::Surely;
-  return is(after, ";") ? Declares::Maybe : Declares::No;
+  return is(after, symSemicolon) ? Declares::Maybe : Declares::No;
 }
 
 // Whether `word` opens the section the tokens after it stand in.
@@ -709,7 +710,7 @@ bool KeywordTakenForName(const Scene& s, HintList& hints) {
   const auto name = s.tokens.EndingBefore(s.token.begin);
   if (!name || !IsNameStart(s.text.Byte(name->begin))) return false;
   const auto before = s.tokens.EndingBefore(name->begin);
-  if (!before || !Is(bytes, *before, ";")) return false;
+  if (!before || !Is(bytes, *before, symSemicolon)) return false;
   if (DeclaredElsewhere(s, *name)) return false;
   const std::string_view word = bytes.substr(name->begin, name->end - name->begin);
   const TSymbol begin[] = {symBegin};
@@ -743,7 +744,7 @@ bool ClosingNameShape(const Scene& s) {
   const auto name = NextToken(bytes, s.token.end);
   if (!name || !IsNameStart(s.text.Byte(name->begin))) return false;
   const auto semicolon = NextToken(bytes, name->end);
-  return semicolon && Is(bytes, *semicolon, ";");
+  return semicolon && Is(bytes, *semicolon, symSemicolon);
 }
 
 // Whether a statement may start at the token at fault, where END was
@@ -765,7 +766,7 @@ bool StatementMayFollow(const Scene& s) {
   const std::string name = NameKey(bytes, s.token);
   const auto names = [&](const FaultFacts::Open& o) { return !o.name.empty() && o.name == name; };
   const auto after = NextToken(bytes, s.token.end);
-  const bool closingName = after && Is(bytes, *after, ";") && names(s.fault.open.front());
+  const bool closingName = after && Is(bytes, *after, symSemicolon) && names(s.fault.open.front());
   return !closingName && !names(s.fault.open.back());
 }
 
@@ -836,12 +837,12 @@ enum class Place : std::uint8_t {
 };
 
 Place PlaceOf(const Scene& s) {
-  static constexpr std::string_view kBeforeStatement[] = {";", "BEGIN", "THEN", "DO", "ELSE"};
-  static constexpr std::string_view kAfterCall[] = {";", "END", "ELSE", "ELSEIF"};
+  static constexpr TSymbol kBeforeStatement[] = {symSemicolon, symBegin, symThen, symDo, symElse};
+  static constexpr TSymbol kAfterCall[] = {symSemicolon, symEnd, symElse, symElseIf};
   const std::string_view bytes = s.text.bytes;
   const auto is = [&](const std::optional<Token>& t, const auto& words) {
     return t && std::any_of(std::begin(words), std::end(words),
-                            [&](std::string_view w) { return Is(bytes, *t, w); });
+                            [&](TSymbol w) { return Is(bytes, *t, w); });
   };
   if (!is(s.tokens.EndingBefore(s.token.begin), kBeforeStatement)) return Place::Expression;
   if (AssignedTo(s)) return Place::Target;
@@ -850,7 +851,7 @@ Place PlaceOf(const Scene& s) {
 }
 
 // The keywords that may start a statement, or end the statement sequence.
-constexpr std::string_view kStatementKeywords[] = {"BEGIN", "IF", "WHILE", "WRITE", "END"};
+constexpr TSymbol kStatementKeywords[] = {symBegin, symIf, symWhile, symWrite, symEnd};
 
 // The names that may stand at `place`: the visible names of the kinds that
 // fit there, and at a statement's start the keywords that may stand there.
@@ -868,8 +869,7 @@ std::vector<std::string_view> CandidatesAt(Place place, const FaultFacts& fault)
   for (const FaultFacts::Name& n : fault.visibleNames)
     if (fits(n.kind)) candidates.push_back(n.name);
   if (place == Place::Call || place == Place::Statement)
-    candidates.insert(candidates.end(), std::begin(kStatementKeywords),
-                      std::end(kStatementKeywords));
+    for (const TSymbol k : kStatementKeywords) candidates.push_back(Spelling(k));
   return candidates;
 }
 
@@ -955,14 +955,14 @@ bool BangForNotEqual(const Scene& s, HintList& hints) {
 // name: straight before or after a letter, digit or "_", or right after a
 // word that only a name may follow.
 bool StandsInName(const Scene& s, Character c) {
-  static constexpr std::string_view kBeforeName[] = {"MODULE", "VAR", "CONST", "PROCEDURE", ","};
+  static constexpr TSymbol kBeforeName[] = {symModule, symVar, symConst, symProcedure, symComma};
   if (IsNoLetter(c.codePoint) || InvisibleName(c.codePoint)) return false;
   const std::size_t at = s.token.begin;
   if ((at > 0 && IsNameChar(s.text.Byte(at - 1))) || IsNameChar(s.text.Byte(at + c.length)))
     return true;
   const auto before = s.tokens.EndingBefore(at);
   return before && std::any_of(std::begin(kBeforeName), std::end(kBeforeName),
-                               [&](std::string_view w) { return Is(s.text.bytes, *before, w); });
+                               [&](TSymbol w) { return Is(s.text.bytes, *before, w); });
 }
 
 // A byte that starts a character beyond ASCII, or a control byte: the
