@@ -1,0 +1,361 @@
+// The hints' view of the text: byte offsets and positions, the tokens as the
+// rules read them, names compared in place, likely slips, and the walk
+// through a whole text with the units open at each token. Shared by every
+// rule file; each function is small, so all are defined here.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fault.h"
+#include "hints.h"
+#include "result.h"
+#include "symbols.h"
+
+namespace hinting {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// ---- The text: positions and tokens ----------------------------------------
+
+// What a byte may be in a token, one bit a class, by the token table's
+// definitions (symbols.h). The tokens are read for every byte of a text, so
+// the classes are looked up, not worked out.
+enum ByteClass : std::uint8_t { kLetter = 1, kDigit = 2, kHexDigit = 4, kNameStart = 8 };
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    classes[b] = static_cast<std::uint8_t>((IsLetterByte(c) ? kLetter : 0) |
+                                           (IsDigitByte(c) ? kDigit : 0) |
+                                           (IsHexByte(c) ? kHexDigit : 0) |
+                                           (IsNameStartByte(c) ? kNameStart : 0));
+  }
+  return classes;
+}();
+
+inline bool Of(unsigned char c, unsigned classes) { return (kByteClasses[c] & classes) != 0; }
+
+inline bool IsBlank(unsigned char c) { return c <= ' '; }
+inline bool IsLetter(unsigned char c) { return Of(c, kLetter); }
+inline bool IsDigit(unsigned char c) { return Of(c, kDigit); }
+inline bool IsNameStart(unsigned char c) { return Of(c, kNameStart); }
+inline bool IsNameChar(unsigned char c) { return Of(c, kNameStart | kDigit); }
+inline bool IsHexDigit(unsigned char c) { return Of(c, kHexDigit); }
+
+inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+inline bool SameLetter(char a, char b) { return Upper(a) == Upper(b); }
+
+inline bool EqualFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameLetter);
+}
+
+inline std::string UpperCase(std::string_view s) {
+  std::string u(s);
+  std::transform(u.begin(), u.end(), u.begin(), Upper);
+  return u;
+}
+
+// The source with its line starts, to turn a position into a byte offset and
+// back. Lines end in CR LF, LF or CR, as positions count them.
+class Text {
+ public:
+  explicit Text(std::string_view source) : bytes(source) {
+    lineStarts_.push_back(0);
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') ++i;
+      if (source[i] == '\r' || source[i] == '\n') lineStarts_.push_back(i + 1);
+    }
+  }
+
+  std::size_t Offset(Position p) const {
+    if (p.line < 1 || p.column < 1) return 0;
+    const auto line = static_cast<std::size_t>(p.line - 1);
+    if (line >= lineStarts_.size()) return bytes.size();
+    return std::min(bytes.size(), lineStarts_[line] + static_cast<std::size_t>(p.column - 1));
+  }
+
+  Position At(std::size_t offset) const {
+    const auto next = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+    const auto line = static_cast<std::size_t>(next - lineStarts_.begin());
+    return {static_cast<std::int32_t>(line),
+            static_cast<std::int32_t>(offset - lineStarts_[line - 1] + 1)};
+  }
+
+  Span SpanOf(std::size_t begin, std::size_t end) const { return {At(begin), At(end)}; }
+
+  // The byte at `offset`, or 0 past either end.
+  unsigned char Byte(std::size_t offset) const {
+    return offset < bytes.size() ? static_cast<unsigned char>(bytes[offset]) : 0;
+  }
+
+  std::string_view bytes;
+
+ private:
+  std::vector<std::size_t> lineStarts_;
+};
+
+// The end of the comment that opens at `open` (its "(*"): the byte after the
+// first "*)" that follows the "(*", or npos when none does. Comments do not
+// nest.
+inline std::size_t CommentEnd(std::string_view s, std::size_t open) {
+  const std::size_t close = s.find("*)", open + 2);
+  return close == npos ? npos : close + 2;
+}
+
+// The offset of the "(*" of a comment that the text ends inside, if any.
+inline std::optional<std::size_t> UnclosedComment(std::string_view s) {
+  for (std::size_t at = 0;;) {
+    const std::size_t open = s.find("(*", at);
+    if (open == npos) return std::nullopt;
+    at = CommentEnd(s, open);
+    if (at == npos) return open;
+  }
+}
+
+struct Token {
+  std::size_t begin = 0, end = 0;
+};
+
+// The keyword that `text`, a token, spells in any letter case, as the token
+// table spells it; symIdent for any other token.
+inline TSymbol KeywordOf(std::string_view text) {
+  if (text.empty() || !IsLetter(static_cast<unsigned char>(text[0]))) return symIdent;
+  const char first = Upper(text[0]);
+  for (const TToken& t : kTokens)
+    if (IsKeyword(t.spelling) && t.spelling[0] == first && EqualFolded(text, t.spelling))
+      return t.kind;
+  return symIdent;
+}
+
+inline TSymbol KeywordAt(std::string_view s, Token t) {
+  return KeywordOf(s.substr(t.begin, t.end - t.begin));
+}
+
+// The length of the token that starts at `at`, by the scanner's rules (names,
+// decimal and "$" literals, ":=", "<=", ">=", and single characters).
+template <bool (*More)(unsigned char)>
+inline std::size_t RunLength(std::string_view s, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < s.size() && More(static_cast<unsigned char>(s[end]))) ++end;
+  return end - at;
+}
+
+inline std::size_t TokenLength(std::string_view s, std::size_t at) {
+  const auto c = static_cast<unsigned char>(s[at]);
+  if (IsNameStart(c)) return RunLength<IsNameChar>(s, at);
+  if (IsDigit(c)) return RunLength<IsDigit>(s, at);
+  if (c == '$') return RunLength<IsHexDigit>(s, at);
+  const bool pairs = (c == ':' || c == '<' || c == '>') && at + 1 < s.size() && s[at + 1] == '=';
+  return pairs ? 2 : 1;
+}
+
+// Where the next token at or after `at` starts, past blanks and comments;
+// npos at the end of the text (or inside a comment that is never closed).
+inline std::size_t TokenStart(std::string_view s, std::size_t at) {
+  while (at < s.size()) {
+    if (IsBlank(static_cast<unsigned char>(s[at]))) {
+      ++at;
+    } else if (s[at] == '(' && at + 1 < s.size() && s[at + 1] == '*') {
+      at = CommentEnd(s, at);
+      if (at == npos) return npos;
+    } else {
+      return at;
+    }
+  }
+  return npos;
+}
+
+// The next token at or after `at`, if any. Reading on from a point costs
+// only what lies up to that token, so the rules read what follows a token
+// straight from the text.
+inline std::optional<Token> NextToken(std::string_view s, std::size_t at) {
+  const std::size_t begin = TokenStart(s, at);
+  if (begin == npos) return std::nullopt;
+  return Token{begin, begin + TokenLength(s, begin)};
+}
+
+// Whether token `t` spells kind `k` (in any letter case, for a keyword).
+inline bool Is(std::string_view s, Token t, TSymbol k) {
+  return EqualFolded(s.substr(t.begin, t.end - t.begin), Spelling(k));
+}
+
+// The module's name as its heading gives it, with the token.
+inline std::optional<Token> ModuleNameToken(std::string_view s) {
+  const auto keyword = NextToken(s, 0);
+  if (!keyword || KeywordAt(s, *keyword) != symModule) return std::nullopt;
+  const auto name = NextToken(s, keyword->end);
+  if (!name || !IsNameStart(static_cast<unsigned char>(s[name->begin]))) return std::nullopt;
+  return name;
+}
+
+// A name as the checker compares it: its first 255 characters, letter case
+// aside.
+constexpr std::size_t kNameSignificant = 255;
+
+inline std::string_view NameText(std::string_view s, Token t) {
+  return s.substr(t.begin, std::min(t.end - t.begin, kNameSignificant));
+}
+
+// The name in upper case, as messages show it.
+inline std::string NameKey(std::string_view s, Token t) { return UpperCase(NameText(s, t)); }
+
+inline bool SameName(std::string_view s, Token a, Token b) {
+  return EqualFolded(NameText(s, a), NameText(s, b));
+}
+
+// ---- The constructs open at a point -----------------------------------------
+//
+// A rule that reads the whole text (its declarations, also those after the
+// fault) walks its tokens with the core's outline of the open constructs.
+
+// A procedure or the module, while its text is open.
+struct Unit {
+  int id = 0;                 // in the order the units open; 0 is the module
+  std::optional<Token> name;  // the name its heading gives it
+};
+
+// The tokens of the text one by one, with what is open after each: the
+// constructs, and the module and procedures whose declarations are visible
+// there (outermost first).
+class Walk {
+ public:
+  explicit Walk(std::string_view s) : bytes_(s) {}
+
+  // Takes the next token, and returns the keyword it is (symIdent for any
+  // other token).
+  TSymbol Take(Token t) {
+    using Construct = FaultFacts::Construct;
+    const TSymbol word = KeywordAt(bytes_, t);
+    if (nameNext_ && IsNameStart(static_cast<unsigned char>(bytes_[t.begin])))
+      units.back().name = t;
+    nameNext_ = false;
+    const auto closing = outline.Innermost();
+    if (word == symEnd &&
+        (closing == Construct::ProcedureBody || closing == Construct::ModuleBody)) {
+      if (!units.empty()) units.pop_back();
+      if (closing == Construct::ModuleBody) moduleEnded = true;
+    }
+    if (word == symModule || word == symProcedure) {
+      units.push_back({opened_++, std::nullopt});
+      nameNext_ = true;
+    }
+    outline.Take(word);
+    return word;
+  }
+
+  // The unit that a name just taken declares its name in, `before` being
+  // the token before it: a procedure's own name belongs to the unit around
+  // the procedure.
+  const Unit* DeclaringUnit(const Token* before) const {
+    const bool ownName = before && KeywordAt(bytes_, *before) == symProcedure;
+    const std::size_t depth = units.size() - (ownName ? 1 : 0);
+    return depth == 0 ? nullptr : &units[depth - 1];
+  }
+
+  ConstructOutline outline;
+  std::vector<Unit> units;
+  bool moduleEnded = false;  // the END of the module's body has been taken
+
+ private:
+  std::string_view bytes_;
+  int opened_ = 0;
+  bool nameNext_ = false;
+};
+
+// The tokens of the text from its start, read once for all the findings of
+// a check and only as far as the rules ask: the token before a point needs
+// every token before it.
+class Tokens {
+ public:
+  explicit Tokens(std::string_view s) : bytes_(s) {}
+
+  // The tokens that begin before `offset` (npos: all of them), in order.
+  std::span<const Token> Before(std::size_t offset) {
+    ReadTo(offset);
+    const auto end = std::lower_bound(read_.begin(), read_.end(), offset,
+                                      [](const Token& t, std::size_t o) { return t.begin < o; });
+    return {read_.data(), static_cast<std::size_t>(end - read_.begin())};
+  }
+
+  std::span<const Token> All() { return Before(npos); }
+
+  // The last token that ends at or before `offset`. Only the last token
+  // that begins before it may reach past it.
+  std::optional<Token> EndingBefore(std::size_t offset) {
+    std::span<const Token> before = Before(offset);
+    if (!before.empty() && before.back().end > offset) before = before.first(before.size() - 1);
+    return before.empty() ? std::nullopt : std::optional<Token>(before.back());
+  }
+
+ private:
+  // Reads on until a token begins at or after `offset`, or the tokens end.
+  void ReadTo(std::size_t offset) {
+    // Room for the tokens of a text of usual density at once: growing the
+    // vector step by step, for a large text, costs more than the reading.
+    if (read_.empty()) read_.reserve(bytes_.size() / 4);
+    while (!ended_ && (read_.empty() || read_.back().begin < offset)) {
+      const std::size_t begin = TokenStart(bytes_, next_);
+      ended_ = begin == npos;
+      if (ended_) return;
+      next_ = begin + TokenLength(bytes_, begin);
+      read_.push_back({begin, next_});
+    }
+  }
+
+  std::string_view bytes_;
+  std::vector<Token> read_;
+  std::size_t next_ = 0;  // where the next token is looked for
+  bool ended_ = false;
+};
+
+// ---- Names one edit apart ---------------------------------------------------
+
+inline std::array<std::string_view, symWrite - symVar + 1> Keywords() {
+  std::array<std::string_view, symWrite - symVar + 1> all{};
+  for (int k = symVar; k <= symWrite; ++k)
+    all[static_cast<std::size_t>(k - symVar)] = Spelling(static_cast<TSymbol>(k));
+  return all;
+}
+
+// Whether `word` is likely a slip for `candidate`: one edit apart, the same
+// first letter (a slip seldom starts a word wrong, and `AND` is no `END`),
+// and long enough that one edit still leaves most of it (`ID` is no `IF`).
+inline bool LikelySlip(std::string_view word, std::string_view candidate) {
+  return word.size() >= 3 && !candidate.empty() && SameLetter(word[0], candidate[0]) &&
+         OneEditApart(word, candidate);
+}
+
+// The one candidate that `word` is likely a slip for; none when there is no
+// such candidate or more than one.
+template <typename Range>
+inline std::optional<std::string> OnlySlip(std::string_view word, const Range& candidates) {
+  std::optional<std::string> found;
+  for (const auto& c : candidates) {
+    if (!LikelySlip(word, c)) continue;
+    const std::string upper = UpperCase(c);
+    if (found && *found != upper) return std::nullopt;
+    found = upper;
+  }
+  return found;
+}
+
+// The parts one after the other. (Built by appending: GCC 12 warns
+// wrongly on chains of string additions.)
+inline std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view p : parts) out += p;
+  return out;
+}
+
+}  // namespace hinting
