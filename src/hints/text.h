@@ -17,6 +17,7 @@
 
 #include "fault.h"
 #include "hints.h"
+#include "line_index.h"
 #include "result.h"
 #include "symbols.h"
 
@@ -66,32 +67,14 @@ inline std::string UpperCase(std::string_view s) {
   return u;
 }
 
-// The source with its line starts, to turn a position into a byte offset and
-// back. Lines end in CR LF, LF or CR, as positions count them.
+// The source with its line index, to turn a position into a byte offset and
+// back.
 class Text {
  public:
-  explicit Text(std::string_view source) : bytes(source) {
-    lineStarts_.push_back(0);
-    for (std::size_t i = 0; i < source.size(); ++i) {
-      if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') ++i;
-      if (source[i] == '\r' || source[i] == '\n') lineStarts_.push_back(i + 1);
-    }
-  }
+  explicit Text(std::string_view source) : bytes(source), lines_(source) {}
 
-  std::size_t Offset(Position p) const {
-    if (p.line < 1 || p.column < 1) return 0;
-    const auto line = static_cast<std::size_t>(p.line - 1);
-    if (line >= lineStarts_.size()) return bytes.size();
-    return std::min(bytes.size(), lineStarts_[line] + static_cast<std::size_t>(p.column - 1));
-  }
-
-  Position At(std::size_t offset) const {
-    const auto next = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
-    const auto line = static_cast<std::size_t>(next - lineStarts_.begin());
-    return {static_cast<std::int32_t>(line),
-            static_cast<std::int32_t>(offset - lineStarts_[line - 1] + 1)};
-  }
-
+  std::size_t Offset(Position p) const { return lines_.Offset(p); }
+  Position At(std::size_t offset) const { return lines_.Place(offset); }
   Span SpanOf(std::size_t begin, std::size_t end) const { return {At(begin), At(end)}; }
 
   // The byte at `offset`, or 0 past either end.
@@ -102,7 +85,7 @@ class Text {
   std::string_view bytes;
 
  private:
-  std::vector<std::size_t> lineStarts_;
+  LineIndex lines_;
 };
 
 // The end of the comment that opens at `open` (its "(*"): the byte after the

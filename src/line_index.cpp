@@ -1,8 +1,7 @@
-#include "lsp/text.h"
+#include "line_index.h"
 
 #include <algorithm>
 
-namespace lsp {
 namespace {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -32,13 +31,13 @@ std::size_t LineIndex::ContentEnd(std::size_t line) const {
   return end;
 }
 
-std::size_t LineIndex::Offset(TextPosition position, Encoding encoding) const {
+std::size_t LineIndex::Offset(TextPosition position, TextEncoding encoding) const {
   if (position.line < 0) return 0;
   if (static_cast<std::size_t>(position.line) >= starts_.size()) return text_.size();
   const auto line = static_cast<std::size_t>(position.line);
   std::size_t at = starts_[line];
   const std::size_t end = ContentEnd(line);
-  if (encoding == Encoding::Utf8) {
+  if (encoding == TextEncoding::Utf8) {
     at += static_cast<std::size_t>(
         std::clamp<std::int64_t>(position.character, 0, static_cast<std::int64_t>(end - at)));
     // A byte inside a character stands for that character's first byte.
@@ -57,12 +56,12 @@ std::size_t LineIndex::Offset(TextPosition position, Encoding encoding) const {
   return at;
 }
 
-TextPosition LineIndex::Position(std::size_t offset, Encoding encoding) const {
+TextPosition LineIndex::TextPositionAt(std::size_t offset, TextEncoding encoding) const {
   offset = std::min(offset, text_.size());
   const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
   const auto line = static_cast<std::size_t>(after - starts_.begin() - 1);
   const std::size_t start = starts_[line];
-  if (encoding == Encoding::Utf8) {
+  if (encoding == TextEncoding::Utf8) {
     // An offset inside a character counts that whole character, as below.
     const std::size_t end = ContentEnd(line);
     while (offset > start && offset < end && IsContinuation(static_cast<unsigned char>(text_[offset])))
@@ -79,7 +78,7 @@ TextPosition LineIndex::Position(std::size_t offset, Encoding encoding) const {
   return {static_cast<std::int64_t>(line), units};
 }
 
-std::size_t LineIndex::Offset(::Position place) const {
+std::size_t LineIndex::Offset(Position place) const {
   if (place.line < 1) return 0;
   if (static_cast<std::size_t>(place.line) > starts_.size()) return text_.size();
   const auto line = static_cast<std::size_t>(place.line - 1);
@@ -90,18 +89,16 @@ std::size_t LineIndex::Offset(::Position place) const {
   return std::min(start + column, ContentEnd(line));
 }
 
-TextRange LineIndex::Range(const Span& span, Encoding encoding) const {
+TextRange LineIndex::Range(const Span& span, TextEncoding encoding) const {
   const std::size_t start = Offset(span.start);
   const std::size_t end = std::max(start, Offset(span.end));
-  return {Position(start, encoding), Position(end, encoding)};
+  return {TextPositionAt(start, encoding), TextPositionAt(end, encoding)};
 }
 
-::Position LineIndex::Place(std::size_t offset) const {
+Position LineIndex::Place(std::size_t offset) const {
   offset = std::min(offset, text_.size());
   const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
   const auto line = static_cast<std::size_t>(after - starts_.begin() - 1);
   return {static_cast<std::int32_t>(line + 1),
           static_cast<std::int32_t>(offset - starts_[line] + 1)};
 }
-
-}  // namespace lsp
