@@ -95,6 +95,16 @@ TextRange LineIndex::Range(const Span& span, TextEncoding encoding) const {
   return {TextPositionAt(start, encoding), TextPositionAt(end, encoding)};
 }
 
+std::size_t LineIndex::Utf16Offset(std::size_t offset) const {
+  offset = std::min(offset, text_.size());
+  std::size_t units = 0;
+  for (std::size_t at = 0; at < offset; ++at) {
+    const auto byte = static_cast<unsigned char>(text_[at]);
+    if (!IsContinuation(byte)) units += static_cast<std::size_t>(Utf16Units(byte));
+  }
+  return units;
+}
+
 Position LineIndex::Place(std::size_t offset) const {
   offset = std::min(offset, text_.size());
   const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);

@@ -54,6 +54,11 @@ class LineIndex {
   // The checker's place of byte `offset`.
   Position Place(std::size_t offset) const;
 
+  // The UTF-16 code units of the text before byte `offset` (at most the
+  // text's size): its offset in a browser's string of the same text. An
+  // offset inside a character counts that whole character, as above.
+  std::size_t Utf16Offset(std::size_t offset) const;
+
  private:
   std::string_view text_;
   std::vector<std::size_t> starts_;

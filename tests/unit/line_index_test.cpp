@@ -36,6 +36,23 @@ TEST(LineIndex, TurnsOffsetsIntoPlacesAndBack) {
   }
 }
 
+TEST(LineIndex, CountsTheUtf16UnitsBeforeAnOffset) {
+  struct Case {
+    std::string_view text;
+    std::size_t offset, units;
+  };
+  const Case cases[] = {
+      {"ab\r\ncd", 4, 4},                // every byte of a line end counts
+      {"x\xC3\xA4y", 3, 2},              // a two-byte character is one unit
+      {"x\xC3\xA4y", 2, 2},              // inside it: the whole character
+      {"\xF0\x9F\x98\x80z", 4, 2},     // a surrogate pair is two
+      {"\xE2\x80\x93-", 4, 2},          // a three-byte character is one
+      {"ab", 9, 2},                        // past the end: the text's end
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LineIndex(c.text).Utf16Offset(c.offset), c.units) << c.text << " " << c.offset;
+}
+
 TEST(LineIndex, ClampsPlacesOutsideTheText) {
   const LineIndex lines("ab\r\ncd");
   EXPECT_EQ(lines.LineCount(), 2u);
