@@ -558,6 +558,14 @@ Span TokenSpan() {
   return {{line, ColumnOf(TokenMark, lineStart)}, {line, ColumnOf(end, lineStart)}};
 }
 
+TokenExtent TokenOffsets() {
+  const ByteStream& s = SourceFile;
+  const bool real = !(s.atEnd && s.cur == s.end);
+  const std::uintptr_t lookahead = MarkOf(s.cur) - (real ? 1 : 0);
+  const bool before = lookahead - s.origin < TokenMark - s.origin;  // compared as offsets
+  return {TokenMark - s.origin, (before ? TokenMark : lookahead) - s.origin};
+}
+
 // Scans one token, or up to the end of input, from the look-ahead on.
 void GetSymbol() {
   for (;;) {

@@ -18,6 +18,7 @@
 #include "fault.h"
 #include "hints.h"
 #include "line_index.h"
+#include "rescan.h"
 #include "result.h"
 #include "symbols.h"
 
@@ -27,31 +28,12 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // ---- The text: positions and tokens ----------------------------------------
 
-// What a byte may be in a token, one bit a class, by the token table's
-// definitions (symbols.h). The tokens are read for every byte of a text, so
-// the classes are looked up, not worked out.
-enum ByteClass : std::uint8_t { kLetter = 1, kDigit = 2, kHexDigit = 4, kNameStart = 8 };
-
-constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
-  std::array<std::uint8_t, 256> classes{};
-  for (int b = 0; b < 256; ++b) {
-    const auto c = static_cast<unsigned char>(b);
-    classes[b] = static_cast<std::uint8_t>((IsLetterByte(c) ? kLetter : 0) |
-                                           (IsDigitByte(c) ? kDigit : 0) |
-                                           (IsHexByte(c) ? kHexDigit : 0) |
-                                           (IsNameStartByte(c) ? kNameStart : 0));
-  }
-  return classes;
-}();
-
-inline bool Of(unsigned char c, unsigned classes) { return (kByteClasses[c] & classes) != 0; }
-
+// The bytes of names as the token table defines them (symbols.h); every
+// byte up to the space is a blank, as the scanner reads it.
 inline bool IsBlank(unsigned char c) { return c <= ' '; }
-inline bool IsLetter(unsigned char c) { return Of(c, kLetter); }
-inline bool IsDigit(unsigned char c) { return Of(c, kDigit); }
-inline bool IsNameStart(unsigned char c) { return Of(c, kNameStart); }
-inline bool IsNameChar(unsigned char c) { return Of(c, kNameStart | kDigit); }
-inline bool IsHexDigit(unsigned char c) { return Of(c, kHexDigit); }
+inline bool IsLetter(unsigned char c) { return IsLetterByte(c); }
+inline bool IsNameStart(unsigned char c) { return IsNameStartByte(c); }
+inline bool IsNameChar(unsigned char c) { return IsNameByte(c); }
 
 inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -125,47 +107,16 @@ inline TSymbol KeywordAt(std::string_view s, Token t) {
   return KeywordOf(s.substr(t.begin, t.end - t.begin));
 }
 
-// The length of the token that starts at `at`, by the scanner's rules (names,
-// decimal and "$" literals, ":=", "<=", ">=", and single characters).
-template <bool (*More)(unsigned char)>
-inline std::size_t RunLength(std::string_view s, std::size_t at) {
-  std::size_t end = at + 1;
-  while (end < s.size() && More(static_cast<unsigned char>(s[end]))) ++end;
-  return end - at;
-}
-
-inline std::size_t TokenLength(std::string_view s, std::size_t at) {
-  const auto c = static_cast<unsigned char>(s[at]);
-  if (IsNameStart(c)) return RunLength<IsNameChar>(s, at);
-  if (IsDigit(c)) return RunLength<IsDigit>(s, at);
-  if (c == '$') return RunLength<IsHexDigit>(s, at);
-  const bool pairs = (c == ':' || c == '<' || c == '>') && at + 1 < s.size() && s[at + 1] == '=';
-  return pairs ? 2 : 1;
-}
-
-// Where the next token at or after `at` starts, past blanks and comments;
-// npos at the end of the text (or inside a comment that is never closed).
-inline std::size_t TokenStart(std::string_view s, std::size_t at) {
-  while (at < s.size()) {
-    if (IsBlank(static_cast<unsigned char>(s[at]))) {
-      ++at;
-    } else if (s[at] == '(' && at + 1 < s.size() && s[at + 1] == '*') {
-      at = CommentEnd(s, at);
-      if (at == npos) return npos;
-    } else {
-      return at;
-    }
-  }
-  return npos;
-}
-
-// The next token at or after `at`, if any. Reading on from a point costs
-// only what lies up to that token, so the rules read what follows a token
-// straight from the text.
+// The next token at or after `at` (0 or the end of a token), if any, as the
+// scanner reads it. Reading on from a point costs only what lies up to that
+// token, so the rules read what follows a token straight from the text.
 inline std::optional<Token> NextToken(std::string_view s, std::size_t at) {
-  const std::size_t begin = TokenStart(s, at);
-  if (begin == npos) return std::nullopt;
-  return Token{begin, begin + TokenLength(s, begin)};
+  std::optional<Token> next;
+  ScanText(s, at, [&](const ScannedToken& t) {
+    next = Token{t.begin, t.end};
+    return false;
+  });
+  return next;
 }
 
 // Whether token `t` spells kind `k` (in any letter case, for a keyword).
@@ -287,13 +238,12 @@ class Tokens {
     // Room for the tokens of a text of usual density at once: growing the
     // vector step by step, for a large text, costs more than the reading.
     if (read_.empty()) read_.reserve(bytes_.size() / 4);
-    while (!ended_ && (read_.empty() || read_.back().begin < offset)) {
-      const std::size_t begin = TokenStart(bytes_, next_);
-      ended_ = begin == npos;
-      if (ended_) return;
-      next_ = begin + TokenLength(bytes_, begin);
-      read_.push_back({begin, next_});
-    }
+    if (ended_ || (!read_.empty() && read_.back().begin >= offset)) return;
+    ended_ = !ScanText(bytes_, next_, [&](const ScannedToken& t) {
+      read_.push_back({t.begin, t.end});
+      next_ = t.end;
+      return t.begin < offset;
+    });
   }
 
   std::string_view bytes_;
