@@ -1,11 +1,12 @@
 #include "fault.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
-#include "diagnostics.h"
-#include "failure.h"
+#include "line_index.h"
+#include "rescan.h"
 #include "scanner.h"
-#include "source.h"
 
 namespace {
 
@@ -35,10 +36,6 @@ constexpr Step kSteps[] = {
     {symDo, Construct::WhileCondition, Construct::WhileBody},
 };
 
-bool Before(Position a, Position b) {
-  return a.line < b.line || (a.line == b.line && a.column < b.column);
-}
-
 }  // namespace
 
 void ConstructOutline::Take(TSymbol sym, Position at) {
@@ -62,27 +59,29 @@ void ConstructOutline::Take(TSymbol sym, Position at) {
 }
 
 void NoteOpenConstructs(FaultFacts& fault, std::string_view text, Position at) {
-  CheckResult scratch;  // where a diagnostic would go; none arises before `at`
+  const LineIndex lines(text);
+  const std::size_t end = lines.Offset(at);
   ConstructOutline outline;
   bool nameNext = false;  // the token after MODULE or PROCEDURE names it
-  bool reached = false;
-  try {
-    InitDiagnostics(scratch);
-    OpenMemorySource(text, 0);
-    StartScan();
-    for (GetSymbol(); Sym != symNone; GetSymbol()) {
-      const Position start = TokenSpan().start;
-      if (!Before(start, at)) break;
-      if (nameNext && Sym == symIdent) outline.open.back().name = Id;
-      nameNext = Sym == symModule || Sym == symProcedure;
-      outline.Take(Sym, start);
+  bool read = true;       // the text before the fault scans as the check read it
+  ScanText(text, 0, [&](const ScannedToken& t) {
+    if (t.begin >= end) return false;
+    if (t.kind == symUnknown) {
+      read = false;
+      return false;
     }
-    reached = true;
-  } catch (const RunEnded&) {
-  } catch (const Failure&) {
-  }
-  ReleaseSource();
-  if (!reached) return;  // the text is not the one checked: no facts beat wrong ones
+    if (nameNext && t.kind == symIdent) {
+      // Upper case and at most kMaxIdLength characters, as the scanner keeps it.
+      std::string& name = outline.open.back().name;
+      name = text.substr(t.begin, std::min(t.end - t.begin, kMaxIdLength));
+      for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    nameNext = t.kind == symModule || t.kind == symProcedure;
+    outline.Take(t.kind, lines.Place(t.begin));
+    return true;
+  });
+  if (!read) return;  // the text is not the one checked: no facts beat wrong ones
   fault.open.assign(std::make_move_iterator(outline.open.rbegin()),
                     std::make_move_iterator(outline.open.rend()));
   fault.closedBefore = outline.closedBefore;
