@@ -36,10 +36,18 @@ constexpr Step kSteps[] = {
     {symDo, Construct::WhileCondition, Construct::WhileBody},
 };
 
+constexpr bool StepsStartAtProcedure() {
+  for (const Step& step : kSteps)
+    if (step.keyword < symProcedure) return false;
+  return symEnd >= symProcedure;
+}
+static_assert(StepsStartAtProcedure(), "Take skips the kinds below PROCEDURE");
+
 }  // namespace
 
 void ConstructOutline::Take(TSymbol sym, Position at) {
   closedBefore.reset();
+  if (sym < symProcedure) return;  // no kind below PROCEDURE opens or closes one
   if (sym == symEnd) {
     if (open.empty()) return;
     closedBefore = open.back().kind;
@@ -78,7 +86,8 @@ void NoteOpenConstructs(FaultFacts& fault, std::string_view text, Position at) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     nameNext = t.kind == symModule || t.kind == symProcedure;
-    outline.Take(t.kind, lines.Place(t.begin));
+    // Only a keyword's place is kept: most tokens need none worked out.
+    outline.Take(t.kind, IsKeyword(Spelling(t.kind)) ? lines.Place(t.begin) : Position{});
     return true;
   });
   if (!read) return;  // the text is not the one checked: no facts beat wrong ones

@@ -15,6 +15,13 @@ std::int64_t Utf16Units(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
 LineIndex::LineIndex(std::string_view text) : text_(text) {
   starts_.push_back(0);
   const std::size_t size = text.size();
+  // Most texts end their lines in LF alone: then a search for each LF
+  // (memchr, many bytes at a time) finds every line start.
+  if (text.find('\r') == std::string_view::npos) {
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1))
+      starts_.push_back(i + 1);
+    return;
+  }
   for (std::size_t i = 0; i < size; ++i) {
     const char c = text[i];
     if (c != '\n' && c != '\r') continue;
