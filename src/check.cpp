@@ -104,10 +104,12 @@ void RunJob(const Job& job) {
   FinishNames();
   ReleaseSource();
   try {
+    // One reading of the text's tokens serves the fault's record and the hints.
+    TextTokens tokens(hints ? job.text : std::string_view{});
     const Finding* error = result.Error();
     if (hints && result.fault.recorded && error && error->span)
-      NoteOpenConstructs(result.fault, job.text, error->span->start);
-    if (hints) AddHints(result, job.text);
+      NoteOpenConstructs(result.fault, tokens, error->span->start);
+    if (hints) AddHints(result, tokens);
   } catch (const std::bad_alloc&) {
     // Hints are an extra: without the memory for them the result stands.
   }

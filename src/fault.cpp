@@ -45,39 +45,39 @@ static_assert(StepsStartAtProcedure(), "Take skips the kinds below PROCEDURE");
 
 }  // namespace
 
-void ConstructOutline::Take(TSymbol sym, Position at) {
+void ConstructOutline::Take(TSymbol sym, std::size_t at) {
   closedBefore.reset();
   if (sym < symProcedure) return;  // no kind below PROCEDURE opens or closes one
   if (sym == symEnd) {
     if (open.empty()) return;
     closedBefore = open.back().kind;
     open.pop_back();
+    offsets.pop_back();
     return;
   }
   for (const Step& step : kSteps) {
     if (step.keyword != sym) continue;
-    if (!step.from)
-      open.push_back({step.to, at, {}});
-    else if (Innermost() == step.from)
+    if (!step.from) {
+      open.push_back({step.to, {}, {}});
+      offsets.push_back(at);
+    } else if (Innermost() == step.from) {
       open.back().kind = step.to;
-    else
+    } else {
       continue;
+    }
     return;
   }
 }
 
-void NoteOpenConstructs(FaultFacts& fault, std::string_view text, Position at) {
+void NoteOpenConstructs(FaultFacts& fault, TextTokens& tokens, Position at) {
+  const std::string_view text = tokens.Text();
   const LineIndex lines(text);
-  const std::size_t end = lines.Offset(at);
   ConstructOutline outline;
   bool nameNext = false;  // the token after MODULE or PROCEDURE names it
-  bool read = true;       // the text before the fault scans as the check read it
-  ScanText(text, 0, [&](const ScannedToken& t) {
-    if (t.begin >= end) return false;
-    if (t.kind == symUnknown) {
-      read = false;
-      return false;
-    }
+  for (const ScannedToken& t : tokens.Before(lines.Offset(at))) {
+    // The text before the fault scans as the check read it, or it is not
+    // the text checked: no facts beat wrong ones.
+    if (t.kind == symUnknown) return;
     if (nameNext && t.kind == symIdent) {
       // Upper case and at most kMaxIdLength characters, as the scanner keeps it.
       std::string& name = outline.open.back().name;
@@ -86,11 +86,10 @@ void NoteOpenConstructs(FaultFacts& fault, std::string_view text, Position at) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     nameNext = t.kind == symModule || t.kind == symProcedure;
-    // Only a keyword's place is kept: most tokens need none worked out.
-    outline.Take(t.kind, IsKeyword(Spelling(t.kind)) ? lines.Place(t.begin) : Position{});
-    return true;
-  });
-  if (!read) return;  // the text is not the one checked: no facts beat wrong ones
+    outline.Take(t.kind, t.begin);
+  }
+  for (std::size_t i = 0; i < outline.open.size(); ++i)
+    outline.open[i].keyword = lines.Place(outline.offsets[i]);
   fault.open.assign(std::make_move_iterator(outline.open.rbegin()),
                     std::make_move_iterator(outline.open.rend()));
   fault.closedBefore = outline.closedBefore;

@@ -5,19 +5,21 @@
 #include <string_view>
 #include <vector>
 
+#include "rescan.h"
 #include "result.h"
 #include "symbols.h"
 
 // The constructs open in a correct beginning of a module, kept as its tokens
 // are taken one by one: the keywords alone show them.
 struct ConstructOutline {
-  std::vector<FaultFacts::Open> open;  // outermost first
+  std::vector<FaultFacts::Open> open;  // outermost first; places not filled in
+  std::vector<std::size_t> offsets;    // the byte offset of each one's keyword
   // What an END taken last closed; none after any other token.
   std::optional<FaultFacts::Construct> closedBefore;
 
-  // Takes a token of kind `sym` that starts at `at`; a keyword that opens a
-  // construct gives it that place.
-  void Take(TSymbol sym, Position at = {});
+  // Takes a token of kind `sym` that starts at byte `at`; a keyword that
+  // opens a construct gives it that offset.
+  void Take(TSymbol sym, std::size_t at = 0);
   std::optional<FaultFacts::Construct> Innermost() const {
     if (open.empty()) return std::nullopt;
     return open.back().kind;
@@ -30,4 +32,4 @@ struct ConstructOutline {
 // error: its keywords alone show which constructs are open there. Runs only
 // after a check has ended (it uses the scanner's state), and only for a
 // fault the parser recorded.
-void NoteOpenConstructs(FaultFacts& fault, std::string_view text, Position at);
+void NoteOpenConstructs(FaultFacts& fault, TextTokens& tokens, Position at);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rescan.h"
 #include "result.h"
 
 // Attaches hints to the findings of `result` (the error that ended the check
@@ -18,6 +19,10 @@
 // given only where the finding and the text show its cause; most findings
 // get none.
 void AddHints(CheckResult& result, std::string_view source);
+
+// The same with the tokens of the source read so far, as the run has them
+// from the fault's record.
+void AddHints(CheckResult& result, TextTokens& tokens);
 
 // Whether `a` and `b` differ by exactly one inserted, deleted or replaced
 // character, letter case aside.

@@ -1,5 +1,7 @@
 #include "rescan.h"
 
+#include <algorithm>
+
 #include "diagnostics.h"
 #include "failure.h"
 #include "result.h"
@@ -19,7 +21,7 @@ bool ScanText(std::string_view text, std::size_t from,
       StartScan();
       for (GetSymbol(); Sym != symNone; GetSymbol()) {
         const TokenExtent e = TokenOffsets();
-        if (!take({Sym, at + e.begin, at + e.end})) {
+        if (!take({at + e.begin, at + e.end, Sym})) {
           ReleaseSource();
           return true;
         }
@@ -28,10 +30,10 @@ bool ScanText(std::string_view text, std::size_t from,
       return false;
     } catch (const RunEnded&) {
       const std::size_t bad = at + TokenOffsets().begin;
-      stop = {symUnknown, bad, bad + 1};
+      stop = {bad, bad + 1, symUnknown};
     } catch (const Failure&) {
       const TokenExtent e = TokenOffsets();
-      stop = {symNumber, at + e.begin, at + e.end};
+      stop = {at + e.begin, at + e.end, symNumber};
     }
     ReleaseSource();
     scratch.findings.clear();
@@ -39,4 +41,30 @@ bool ScanText(std::string_view text, std::size_t from,
     at = stop.end;
   }
   return false;
+}
+
+std::span<const ScannedToken> TextTokens::Before(std::size_t offset) {
+  ReadTo(offset);
+  const auto end = std::lower_bound(
+      read_.begin(), read_.end(), offset,
+      [](const ScannedToken& t, std::size_t o) { return t.begin < o; });
+  return {read_.data(), static_cast<std::size_t>(end - read_.begin())};
+}
+
+std::optional<ScannedToken> TextTokens::EndingBefore(std::size_t offset) {
+  std::span<const ScannedToken> before = Before(offset);
+  if (!before.empty() && before.back().end > offset) before = before.first(before.size() - 1);
+  return before.empty() ? std::nullopt : std::optional<ScannedToken>(before.back());
+}
+
+void TextTokens::ReadTo(std::size_t offset) {
+  // Room for the tokens of a text of usual density at once: growing the
+  // vector step by step, for a large text, costs more than the reading.
+  if (read_.empty()) read_.reserve(text_.size() / 4);
+  if (ended_ || (!read_.empty() && read_.back().begin >= offset)) return;
+  ended_ = !ScanText(text_, next_, [&](const ScannedToken& t) {
+    read_.push_back(t);
+    next_ = t.end;
+    return t.begin < offset;
+  });
 }

@@ -62,9 +62,13 @@ bool OneEditApart(std::string_view a, std::string_view b) {
 }
 
 void AddHints(CheckResult& result, std::string_view source) {
+  TextTokens tokens(source);
+  AddHints(result, tokens);
+}
+
+void AddHints(CheckResult& result, TextTokens& tokens) {
   if (result.findings.empty()) return;
-  const hinting::Text text(source);
-  hinting::Tokens tokens(source);
+  const hinting::Text text(tokens.Text());
   const FaultFacts none;
   const Finding* error = result.Error();
   for (Finding& finding : result.findings)

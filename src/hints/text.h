@@ -88,9 +88,9 @@ inline std::optional<std::size_t> UnclosedComment(std::string_view s) {
   }
 }
 
-struct Token {
-  std::size_t begin = 0, end = 0;
-};
+// A token as the scanner read it: its byte offsets (and its kind, where
+// the scanner gave it).
+using Token = ScannedToken;
 
 // The keyword that `text`, a token, spells in any letter case, as the token
 // table spells it; symIdent for any other token.
@@ -113,7 +113,7 @@ inline TSymbol KeywordAt(std::string_view s, Token t) {
 inline std::optional<Token> NextToken(std::string_view s, std::size_t at) {
   std::optional<Token> next;
   ScanText(s, at, [&](const ScannedToken& t) {
-    next = Token{t.begin, t.end};
+    next = t;
     return false;
   });
   return next;
@@ -207,50 +207,9 @@ class Walk {
   bool nameNext_ = false;
 };
 
-// The tokens of the text from its start, read once for all the findings of
-// a check and only as far as the rules ask: the token before a point needs
-// every token before it.
-class Tokens {
- public:
-  explicit Tokens(std::string_view s) : bytes_(s) {}
-
-  // The tokens that begin before `offset` (npos: all of them), in order.
-  std::span<const Token> Before(std::size_t offset) {
-    ReadTo(offset);
-    const auto end = std::lower_bound(read_.begin(), read_.end(), offset,
-                                      [](const Token& t, std::size_t o) { return t.begin < o; });
-    return {read_.data(), static_cast<std::size_t>(end - read_.begin())};
-  }
-
-  std::span<const Token> All() { return Before(npos); }
-
-  // The last token that ends at or before `offset`. Only the last token
-  // that begins before it may reach past it.
-  std::optional<Token> EndingBefore(std::size_t offset) {
-    std::span<const Token> before = Before(offset);
-    if (!before.empty() && before.back().end > offset) before = before.first(before.size() - 1);
-    return before.empty() ? std::nullopt : std::optional<Token>(before.back());
-  }
-
- private:
-  // Reads on until a token begins at or after `offset`, or the tokens end.
-  void ReadTo(std::size_t offset) {
-    // Room for the tokens of a text of usual density at once: growing the
-    // vector step by step, for a large text, costs more than the reading.
-    if (read_.empty()) read_.reserve(bytes_.size() / 4);
-    if (ended_ || (!read_.empty() && read_.back().begin >= offset)) return;
-    ended_ = !ScanText(bytes_, next_, [&](const ScannedToken& t) {
-      read_.push_back({t.begin, t.end});
-      next_ = t.end;
-      return t.begin < offset;
-    });
-  }
-
-  std::string_view bytes_;
-  std::vector<Token> read_;
-  std::size_t next_ = 0;  // where the next token is looked for
-  bool ended_ = false;
-};
+// The tokens of the text, read once for the fault's record and all the
+// findings of a check.
+using Tokens = TextTokens;
 
 // ---- Names one edit apart ---------------------------------------------------
 
