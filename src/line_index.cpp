@@ -14,19 +14,16 @@ std::int64_t Utf16Units(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
 
 LineIndex::LineIndex(std::string_view text) : text_(text) {
   starts_.push_back(0);
-  const std::size_t size = text.size();
-  // Most texts end their lines in LF alone: then a search for each LF
-  // (memchr, many bytes at a time) finds every line start.
-  if (text.find('\r') == std::string_view::npos) {
-    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1))
-      starts_.push_back(i + 1);
-    return;
-  }
-  for (std::size_t i = 0; i < size; ++i) {
-    const char c = text[i];
-    if (c != '\n' && c != '\r') continue;
-    if (c == '\r' && i + 1 < size && text[i + 1] == '\n') ++i;
-    starts_.push_back(i + 1);
+  // The next LF and the next CR, each found by a search (memchr, many bytes
+  // at a time); the nearer one ends a line, a CR LF pair once.
+  constexpr std::size_t npos = std::string_view::npos;
+  std::size_t lf = text.find('\n'), cr = text.find('\r');
+  while (lf != npos || cr != npos) {
+    std::size_t end = std::min(lf, cr);
+    if (end == cr && lf == cr + 1) end = lf;
+    starts_.push_back(end + 1);
+    if (lf <= end) lf = text.find('\n', end + 1);
+    if (cr != npos && cr <= end) cr = text.find('\r', end + 1);
   }
 }
 
