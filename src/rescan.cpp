@@ -8,6 +8,16 @@
 #include "scanner.h"
 #include "source.h"
 
+namespace {
+
+// The token of kind `kind` at `e` of a run of the scanner that started at
+// byte `at` of the text. A text in memory fits its offsets in a size_t.
+ScannedToken At(std::size_t at, TokenExtent e, TSymbol kind) {
+  return {at + static_cast<std::size_t>(e.begin), at + static_cast<std::size_t>(e.end), kind};
+}
+
+}  // namespace
+
 bool ScanText(std::string_view text, std::size_t from,
               const std::function<bool(const ScannedToken&)>& take) {
   CheckResult scratch;  // where the diagnostic of an unexpected character goes
@@ -21,7 +31,7 @@ bool ScanText(std::string_view text, std::size_t from,
       StartScan();
       for (GetSymbol(); Sym != symNone; GetSymbol()) {
         const TokenExtent e = TokenOffsets();
-        if (!take({at + e.begin, at + e.end, Sym})) {
+        if (!take(At(at, e, Sym))) {
           ReleaseSource();
           return true;
         }
@@ -29,11 +39,11 @@ bool ScanText(std::string_view text, std::size_t from,
       ReleaseSource();
       return false;
     } catch (const RunEnded&) {
-      const std::size_t bad = at + TokenOffsets().begin;
+      const std::size_t bad = at + static_cast<std::size_t>(TokenOffsets().begin);
       stop = {bad, bad + 1, symUnknown};
     } catch (const Failure&) {
       const TokenExtent e = TokenOffsets();
-      stop = {at + e.begin, at + e.end, symNumber};
+      stop = At(at, e, symNumber);
     }
     ReleaseSource();
     scratch.findings.clear();
