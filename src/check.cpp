@@ -6,6 +6,7 @@
 
 #include "diagnostics.h"
 #include "failure.h"
+#include "fault.h"
 #include "grammar.h"
 #include "hints.h"
 #include "ident_table.h"
@@ -134,14 +135,13 @@ void RunCheck(const Job& job, bool& scanning, HintSource& hints) {
 void RunJob(const Job& job) {
   CheckResult& result = *job.result;
   bool scanning = false;
-  HintContext hintContext;
   HintSource hints;
   try {
     try {
       InitDiagnostics(result, TokenSpan);
       InitIdentTable();
       InitParser(RunStackNesting(), job.options->recordNames ? &result.names : nullptr,
-                 job.options->hints ? &hintContext : nullptr);
+                 job.options->hints ? &result.fault : nullptr);
       RunCheck(job, scanning, hints);
     } catch (const RunEnded&) {
       ReadHintText(job, result, hints);
@@ -154,14 +154,21 @@ void RunJob(const Job& job) {
     // the check holds is given back first, so that the result can be made.
     ReleaseIdentTable();
     result.names = NameIndex{};
-    hintContext = {};
+    result.fault = {};
     hints = {};
     RecordOutOfMemory(result, reinterpret_cast<const void*>(&RunJob));
   }
   FinishNames();
   ReleaseSource();
   try {
-    if (hints.ready) AddHints(result, hints.text, hintContext);
+    if (hints.ready) {
+      // One reading of the text's tokens serves the fault's record and the hints.
+      TextTokens tokens(hints.text);
+      const Finding* error = result.Error();
+      if (result.fault.recorded && error && error->span)
+        NoteOpenConstructs(result.fault, tokens, error->span->start);
+      AddHints(result, tokens);
+    }
   } catch (const std::bad_alloc&) {
     // Hints are an extra: without the memory for them the result stands.
   }

@@ -4,7 +4,6 @@
 
 #include "diagnostics.h"
 #include "failure.h"
-#include "hints.h"
 #include "ident_table.h"
 #include "scanner.h"
 
@@ -46,9 +45,9 @@ void RecordUse(std::int32_t entry) {
 }
 
 // Declares the current name with `kind` in the table, and records it.
-void Declare(TIdentKind kind, std::int32_t& identCount, const Span& at) {
+void Declare(Declaration::Kind kind, std::int32_t& identCount, const Span& at) {
   AddIdent(kind, ScannedName, identCount);
-  if (Names) RecordDeclaration(static_cast<Declaration::Kind>(kind), at, identCount);
+  if (Names) RecordDeclaration(kind, at, identCount);
 }
 
 // The current name looked up in the table, the use recorded.
@@ -68,25 +67,46 @@ void CloseExtent(std::int32_t d) {
   extent.end = TokenSpan().end;
 }
 
-// ---- What hints need from the parser ----------------------------------------
+// ---- What the passes after the check need from the parser -------------------
 //
-// Hints is null unless the check asks for hints; it is written only on the
+// Fault is null unless the check asks for hints; it is written only on the
 // way to an error, never while parsing goes well.
 
-HintContext* Hints = nullptr;
+FaultFacts* Fault = nullptr;
+
+// Notes the token at fault, when the check records the fault.
+void NoteFault() {
+  if (!Fault) return;
+  Fault->recorded = true;
+  Fault->found = Sym;
+  if (Sym == symIdent) Fault->name = Id;
+}
+
+// Ends the check with `m` at the current token, as ReportError does, after
+// noting the fault.
+[[noreturn, gnu::cold, gnu::noinline]] void ReportFault(
+    const TMessage& m, std::initializer_list<std::string_view> args = {},
+    std::string_view name = {}) {
+  NoteFault();
+  ReportError(m, args, name);
+}
+
+// Ends the check with "expected ..., found" the current token, after
+// noting the kinds that could have stood there.
+[[noreturn, gnu::cold, gnu::noinline]] void ReportExpectedHere(
+    std::initializer_list<TSymbol> expected) {
+  NoteFault();
+  if (Fault) Fault->expected.assign(expected);
+  ReportExpected(expected, Sym);
+}
 
 // Ends the check with "Unknown Identifier" for the current name, after
-// noting for the hints the names that were visible there.
+// noting the names that were visible there.
 [[noreturn, gnu::cold, gnu::noinline]] void ReportUnknownIdent(std::int32_t identCount) {
-  // The table's kinds are numbered as the hints' kinds.
-  using N = HintContext::Name;
-  static_assert(int{ikConst} == int{N::Constant} && int{ikVar} == int{N::Variable} &&
-                int{ikProcedure} == int{N::Procedure});
-  if (Hints)
+  if (Fault)
     for (std::int32_t i = 1; i <= identCount; ++i)
-      Hints->visibleNames.push_back(
-          {IdentList[i].Name, static_cast<N::Kind>(IdentList[i].Kind)});
-  ReportError(ErrUnknownIdent, {}, Id);
+      Fault->visibleNames.push_back({IdentList[i].Name, IdentList[i].Kind});
+  ReportFault(ErrUnknownIdent, {}, Id);
 }
 
 // Guards each rule through which the parser recurses, so that a source
@@ -104,7 +124,7 @@ struct NestingGuard {
 
 // The current token must be of kind `s`; does not advance.
 void Expect(TSymbol s) {
-  if (Sym != s) ReportExpected({s}, Sym);
+  if (Sym != s) ReportExpectedHere({s});
 }
 
 // The current token must be of kind `s`; advances past it.
@@ -125,12 +145,12 @@ void ParseExpression(std::int32_t identCount);
 // VarDecl = Identifier { "," Identifier }
 void ParseVarDecl(std::int32_t& identCount) {
   Expect(symIdent);
-  Declare(ikVar, identCount, HereIfRecording());
+  Declare(Declaration::Var, identCount, HereIfRecording());
   GetSymbol();
   while (Sym == symComma) {
     GetSymbol();
     Expect(symIdent);
-    Declare(ikVar, identCount, HereIfRecording());
+    Declare(Declaration::Var, identCount, HereIfRecording());
     GetSymbol();
   }
 }
@@ -142,7 +162,7 @@ void ParseConstDecl(std::int32_t& identCount) {
   GetSymbol();
   Take(symEql);
   Expect(symNumber);
-  Declare(ikConst, identCount, at);  // the scanner still holds the constant's name
+  Declare(Declaration::Const, identCount, at);  // the scanner still holds the constant's name
   GetSymbol();
 }
 
@@ -153,7 +173,7 @@ void ParseProcedureDecl(std::int32_t& identCount) {
   const Span keyword = HereIfRecording();
   Take(symProcedure);
   Expect(symIdent);
-  Declare(ikProcedure, identCount, HereIfRecording());
+  Declare(Declaration::Procedure, identCount, HereIfRecording());
   // The opening name stays in the table at this index until the procedure's
   // end: its own declarations go above it.
   const std::int32_t self = identCount;
@@ -172,7 +192,7 @@ void ParseProcedureDecl(std::int32_t& identCount) {
   const std::string_view name = IdentList[self].Name;
   // Only the procedure's own name is a use of it; another is none.
   if (Names) RecordUse(Id == name ? self : 0);
-  if (Id != name) ReportError(ErrProcedureEnd, {name, Id});
+  if (Id != name) ReportFault(ErrProcedureEnd, {name, Id});
   GetSymbol();
   if (Names) CloseExtent(OpenProcedure);
   Take(symSemicolon);
@@ -210,7 +230,7 @@ void ParseFactor(std::int32_t identCount) {
     case symIdent: {
       const std::int32_t i = Lookup(identCount);
       if (i == 0) ReportUnknownIdent(identCount);
-      if (IdentList[i].Kind == ikProcedure) ReportError(ErrVarOrConstExpected, {}, Id);
+      if (IdentList[i].Kind == Declaration::Procedure) ReportFault(ErrVarOrConstExpected, {}, Id);
       GetSymbol();
       break;
     }
@@ -223,7 +243,7 @@ void ParseFactor(std::int32_t identCount) {
       Take(symRParen);
       break;
     default:
-      ReportExpected({symIdent, symNumber, symLParen}, Sym);
+      ReportExpectedHere({symIdent, symNumber, symLParen});
   }
 }
 
@@ -251,7 +271,7 @@ void ParseExpression(std::int32_t identCount) {
 void ParseCondition(std::int32_t identCount) {
   ParseExpression(identCount);
   if (!IsRelation(Sym))
-    ReportExpected({symEql, symLss, symGtr, symGeq, symLeq, symNeq}, Sym);
+    ReportExpectedHere({symEql, symLss, symGtr, symGeq, symLeq, symNeq});
   GetSymbol();
   ParseExpression(identCount);
 }
@@ -262,16 +282,18 @@ void ParseNamedStatement(std::int32_t identCount) {
   const std::int32_t i = Lookup(identCount);
   if (i == 0) ReportUnknownIdent(identCount);
   switch (IdentList[i].Kind) {
-    case ikProcedure:
+    case Declaration::Procedure:
       GetSymbol();
       break;
-    case ikVar:
+    case Declaration::Var:
       GetSymbol();
       Take(symBecomes);
       ParseExpression(identCount);
       break;
-    case ikConst:
-      ReportError(ErrNoConstAllowed, {}, Id);
+    case Declaration::Const:
+      ReportFault(ErrNoConstAllowed, {}, Id);
+    case Declaration::Module:  // the table holds no module
+      break;
   }
 }
 
@@ -338,11 +360,11 @@ void ParseStatementSequence(std::int32_t identCount) {
 
 }  // namespace
 
-void InitParser(std::int32_t maxNesting, NameIndex* names, HintContext* hints) {
+void InitParser(std::int32_t maxNesting, NameIndex* names, FaultFacts* fault) {
   Nesting = 0;
   MaxNesting = maxNesting;
   Names = names;
-  Hints = hints;
+  Fault = fault;
   DeclarationOfEntry.clear();
   OpenProcedure = -1;
 }

@@ -24,13 +24,13 @@ inline constexpr std::int32_t kMaxNesting = 120000;
 inline constexpr std::int32_t kMaxNesting = 320000;
 #endif
 
-struct HintContext;
-
 // Resets the parser for a new check that may nest `maxNesting` levels deep
 // and, with `names`, records there the declarations and uses it resolves;
-// with `hints`, notes there at an error what hints need to know of it.
+// with `fault`, notes there at an error what it knew of the token at fault
+// (the constructs open there are added after the check, by
+// NoteOpenConstructs).
 void InitParser(std::int32_t maxNesting = kMaxNesting, NameIndex* names = nullptr,
-                HintContext* hints = nullptr);
+                FaultFacts* fault = nullptr);
 
 // Ends the recording of names, however the check ended.
 void FinishNames();

@@ -10,27 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include "rescan.h"
 #include "result.h"
 
-// What the parser saw at the error that the text alone does not tell. Filled
-// in on the parser's error path only, and only when hints are asked for.
-struct HintContext {
-  // A declared name and what it names, as the identifier table holds it.
-  struct Name {
-    enum Kind : std::uint8_t { Constant, Variable, Procedure };
-    std::string name;  // upper case
-    Kind kind;
-  };
-  // The names visible where an "Unknown Identifier" was found.
-  std::vector<Name> visibleNames;
-};
-
 // Attaches hints to the findings of `result` (the error that ended the check
-// and the warnings before it), read against `source`, the checked text. A
-// hint is given only where the finding and the text show its cause; most
-// findings get none.
-void AddHints(CheckResult& result, std::string_view source,
-              const HintContext& context = {});
+// and the warnings before it), read against `source`, the checked text, and
+// the facts the parser recorded at the error (`result.fault`). A hint is
+// given only where the finding and the text show its cause; most findings
+// get none.
+void AddHints(CheckResult& result, std::string_view source);
+
+// The same with the tokens of the source read so far, as the run has them
+// from the fault's record.
+void AddHints(CheckResult& result, TextTokens& tokens);
 
 // Whether `a` and `b` differ by exactly one inserted, deleted or replaced
 // character, letter case aside.

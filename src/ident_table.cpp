@@ -163,7 +163,7 @@ TName NameOf(std::string_view text) {
   return name;
 }
 
-void AddIdent(TIdentKind kind, const TName& name, std::int32_t& identCount) {
+void AddIdent(Declaration::Kind kind, const TName& name, std::int32_t& identCount) {
   RaiseCount(identCount);
   if (static_cast<std::size_t>(identCount) >= IdentList.size()) Lengthen();
   IdentList[identCount].Name.assign(name.text);

@@ -8,13 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "result.h"
 #include "symbols.h"
-
-enum TIdentKind : std::uint8_t { ikConst = 0, ikVar = 1, ikProcedure = 2 };
 
 struct TIdentEntry {
   std::string Name;  // at most 255 characters
-  TIdentKind Kind = ikConst;
+  Declaration::Kind Kind = Declaration::Const;
 };
 
 // Index 0 is the search sentinel (a lookup takes it as holding the name it
@@ -33,7 +32,7 @@ void ReleaseIdentTable();
 
 // Stores `name` with `kind` at index identCount + 1 and raises identCount;
 // passing 2147483647 is an integer-overflow failure.
-void AddIdent(TIdentKind kind, const TName& name, std::int32_t& identCount);
+void AddIdent(Declaration::Kind kind, const TName& name, std::int32_t& identCount);
 
 // The highest index from `identCount` down to 1 whose entry is named `name`,
 // or 0 when there is none. `identCount` must not exceed the entries added.

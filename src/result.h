@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "symbols.h"
 
 enum class Outcome : std::uint8_t {
   Clean,       // no error: the success line (warnings may come before it)
@@ -80,6 +81,8 @@ struct Finding {
 // The declarations and uses that the parser resolved, recorded only when
 // asked for (editors need them; the command line does not).
 struct Declaration {
+  // What a name names: the one kind that the identifier table, the parser,
+  // the recorded names and the hints share.
   enum Kind : std::uint8_t { Const, Var, Procedure, Module } kind = Var;
   std::string name;        // upper case, as the checker compares names
   Span span;               // the name where it is declared
@@ -100,6 +103,47 @@ struct NameIndex {
   std::vector<Use> uses;                  // in source order
 };
 
+// What the parser knew where it stopped at a diagnostic, as data for the
+// passes that read a finding after the check (hints): recorded only when
+// hints are asked for, on the error path, so a clean source and a check
+// without hints never pay for it.
+struct FaultFacts {
+  // A construct open at the fault, by the part of it that the fault is in.
+  enum class Construct : std::uint8_t {
+    ModuleHead,      // MODULE ... up to its BEGIN: the module's declarations
+    ModuleBody,      // the module's BEGIN ... END
+    ProcedureHead,   // PROCEDURE ... up to its BEGIN
+    ProcedureBody,   // the procedure's BEGIN ... END
+    Block,           // a BEGIN ... END statement
+    IfCondition,     // IF or ELSEIF ... THEN
+    ThenBranch,      // THEN ... END, after IF or ELSEIF
+    ElseBranch,      // ELSE ... END
+    WhileCondition,  // WHILE ... DO
+    WhileBody,       // DO ... END
+  };
+  struct Open {
+    Construct kind;
+    // Its opening keyword: MODULE, PROCEDURE, the block's BEGIN, IF or
+    // ELSEIF, ELSE, WHILE.
+    Position keyword;
+    std::string name;  // the module's or procedure's name, upper case; else empty
+  };
+  // A declared name visible at the fault.
+  struct Name {
+    std::string name;  // upper case
+    Declaration::Kind kind;
+  };
+
+  bool recorded = false;          // the parser stopped at a token and noted these
+  std::vector<TSymbol> expected;  // the kinds that could stand there (Error 1); else empty
+  TSymbol found = symNone;        // the kind of the token at fault
+  std::string name;               // that token's name, upper case, if it is a name
+  std::vector<Open> open;         // the constructs open there, innermost first
+  // What an END right before the token at fault closed, if one stands there.
+  std::optional<Construct> closedBefore;
+  std::vector<Name> visibleNames;  // the names visible there (Unknown Identifier only)
+};
+
 struct CheckResult {
   Outcome outcome = Outcome::Clean;
   // The warnings in the order found, then, unless the source is clean, the
@@ -110,6 +154,7 @@ struct CheckResult {
   // convert, see IsProgramFault).
   std::optional<Failure> failure;
   NameIndex names;                 // filled in only when asked for
+  FaultFacts fault;                // filled in only for hints
 
   // The diagnostic or failure that ended the check, or null.
   const Finding* Error() const {

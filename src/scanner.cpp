@@ -67,13 +67,12 @@ enum : std::uint8_t {
 constexpr std::array<std::uint8_t, 256> kByteClass = [] {
   std::array<std::uint8_t, 256> t{};
   for (int b = 0; b < 256; ++b) {
-    const int up = kReaderChar[b];
+    const auto c = static_cast<unsigned char>(b);
     const bool lineEnd = b == '\r' || b == '\n';
-    const bool digit = b >= '0' && b <= '9';
     if (lineEnd) t[b] |= kLineEnd;
-    if (digit || (up >= 'A' && up <= 'Z') || b == '_') t[b] |= kIdentByte;
-    if (digit) t[b] |= kDigitByte;
-    if (digit || (up >= 'A' && up <= 'F')) t[b] |= kHexByte;
+    if (IsNameByte(c)) t[b] |= kIdentByte;
+    if (IsDigitByte(c)) t[b] |= kDigitByte;
+    if (IsHexByte(c)) t[b] |= kHexByte;
     if (b != '*' && !lineEnd) t[b] |= kCommentByte;
   }
   return t;
@@ -91,10 +90,11 @@ constexpr std::array<Branch, 256> kFirstChar = [] {
   std::array<Branch, 256> t{};
   for (int c = 0; c < 256; ++c)
     if (StartsOperator(static_cast<unsigned char>(c))) t[c] = kOperator;
+  for (int c = 0; c < 256; ++c) {
+    if (IsDigitByte(static_cast<unsigned char>(c))) t[c] = kNumberStart;
+    if (IsNameStartByte(static_cast<unsigned char>(c))) t[c] = kIdentStart;
+  }
   t['$'] = kNumberStart;
-  for (int c = '0'; c <= '9'; ++c) t[c] = kNumberStart;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = t[c - 'A' + 'a'] = kIdentStart;
-  t['_'] = kIdentStart;
   return t;
 }();
 
@@ -555,6 +555,14 @@ Span TokenSpan() {
   const std::uintptr_t lineStart = counted ? PrevLineMark : LineMark;
   const std::uintptr_t end = before ? TokenMark : lookahead;
   return {{line, ColumnOf(TokenMark, lineStart)}, {line, ColumnOf(end, lineStart)}};
+}
+
+TokenExtent TokenOffsets() {
+  const ByteStream& s = SourceFile;
+  const bool real = !(s.atEnd && s.cur == s.end);
+  const std::uintptr_t lookahead = MarkOf(s.cur) - (real ? 1 : 0);
+  const bool before = lookahead - s.origin < TokenMark - s.origin;  // compared as offsets
+  return {TokenMark - s.origin, (before ? TokenMark : lookahead) - s.origin};
 }
 
 // Scans one token, or up to the end of input, from the look-ahead on.

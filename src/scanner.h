@@ -41,3 +41,11 @@ void GetSymbol();
 // Where the current token lies: from its first byte to the look-ahead; at
 // the end of the source, the point just past its last byte.
 Span TokenSpan();
+
+// The same as byte offsets into the source: its first byte and the byte
+// after it (the same offset for an unexpected character, which ends the
+// scan where it stands). For the passes that scan a text again after a check.
+struct TokenExtent {
+  std::uint64_t begin = 0, end = 0;
+};
+TokenExtent TokenOffsets();

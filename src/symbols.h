@@ -102,6 +102,18 @@ constexpr bool StartsOperator(unsigned char c) {
   return false;
 }
 
+// The bytes of names and numbers, as the scanner reads them: letters A to Z
+// in either case, digits, and "_" in names; "$" starts a hexadecimal number.
+constexpr bool IsLetterByte(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+constexpr bool IsDigitByte(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsHexByte(unsigned char c) {
+  return IsDigitByte(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+constexpr bool IsNameStartByte(unsigned char c) { return IsLetterByte(c) || c == '_'; }
+constexpr bool IsNameByte(unsigned char c) { return IsNameStartByte(c) || IsDigitByte(c); }
+
 // The text of a name token, upper case, with its first sixteen characters
 // also as two words: the first character in the lowest byte of `lo`, zeros
 // beyond the name. The scanner makes the words as it reads the name, and

@@ -1,63 +1,14 @@
 // A document's text as the editor and the checker each count places in it:
-// the editor by line and character (UTF-16 code units by default, bytes when
-// both sides agree on UTF-8), the checker by line and byte column. Both count
-// lines by the same rule, CR LF, LF or CR.
+// the core's line index, by the names the language server uses.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
-#include <vector>
-
-#include "result.h"
+#include "line_index.h"
 
 namespace lsp {
 
-// How a position's character counts the text of its line.
-enum class Encoding : std::uint8_t { Utf16, Utf8 };
-
-// A place as the protocol gives it: line and character, both from 0.
-struct TextPosition {
-  std::int64_t line = 0;
-  std::int64_t character = 0;
-  bool operator==(const TextPosition&) const = default;
-};
-
-struct TextRange {
-  TextPosition start, end;
-  bool operator==(const TextRange&) const = default;
-};
-
-// Where each line of a text starts and where its content ends (before its
-// line end). Made once per version of a text; the text must outlive it.
-class LineIndex {
- public:
-  explicit LineIndex(std::string_view text);
-
-  std::size_t LineCount() const { return starts_.size(); }
-  // The byte offsets of line `line`'s first byte and of its line end (or of
-  // the text's end for the last line). `line` must be below LineCount().
-  std::size_t Start(std::size_t line) const { return starts_[line]; }
-  std::size_t ContentEnd(std::size_t line) const;
-
-  // The byte offset of `position`: a line past the last one is the text's
-  // end, a character past the line's content its end, a character inside a
-  // character of more than one code unit its first byte.
-  std::size_t Offset(TextPosition position, Encoding encoding) const;
-  // The position of byte `offset` (at most the text's size).
-  TextPosition Position(std::size_t offset, Encoding encoding) const;
-
-  // The byte offset of the checker's place (line and column from 1),
-  // clamped to the text like Offset.
-  std::size_t Offset(::Position place) const;
-  // The range of the checker's span.
-  TextRange Range(const Span& span, Encoding encoding) const;
-  // The checker's place of byte `offset`.
-  ::Position Place(std::size_t offset) const;
-
- private:
-  std::string_view text_;
-  std::vector<std::size_t> starts_;
-};
+using Encoding = ::TextEncoding;
+using ::LineIndex;
+using ::TextPosition;
+using ::TextRange;
 
 }  // namespace lsp

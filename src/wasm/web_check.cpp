@@ -5,13 +5,16 @@
 // The answer:
 //   {"console": "<the console text, CR LF line ends>",
 //    "status":  "<the same without the CRs>",
-//    "result":  <the JSON form's object, as `parser --format=json` writes it>}
+//    "result":  <the JSON form's object, as `parser --format=json` writes it,
+//                with "from16" and "to16" beside each place: its start and
+//                end as UTF-16 offsets into the text, as the editor counts>}
 //
 // A check runs on the module's own stack (there are no threads here); the
 // build's nesting limit keeps the deepest recursion the parser allows within
 // what the browser's JavaScript engine gives a WebAssembly call.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +24,7 @@
 #include "check.h"
 #include "cli/console.h"
 #include "cli/forms.h"
+#include "line_index.h"
 
 namespace {
 
@@ -35,6 +39,33 @@ std::string Answer;
 std::string JsonString(std::string_view text) {
   using json = nlohmann::ordered_json;
   return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// Adds to `object`, which holds a place of the JSON form (null where it
+// has none), the UTF-16 offsets of `span`.
+void PutOffsets(nlohmann::ordered_json& object, const Span& span, const LineIndex& lines) {
+  const std::size_t from = lines.Offset(span.start);
+  object["from16"] = lines.Utf16Offset(from);
+  object["to16"] = lines.Utf16Offset(std::max(from, lines.Offset(span.end)));
+}
+
+// The JSON form's object of `result` with the UTF-16 offsets of every place
+// of its findings, hints and fixes.
+std::string FormWithOffsets(const CheckResult& result, std::string_view text) {
+  std::string line = JsonLine(result, "");
+  auto form = nlohmann::ordered_json::parse(line);
+  const LineIndex lines(text);
+  auto& findings = form["findings"];
+  for (std::size_t i = 0; i < result.findings.size() && i < findings.size(); ++i) {
+    const Finding& f = result.findings[i];
+    if (f.span) PutOffsets(findings[i], *f.span, lines);
+    auto& hints = findings[i]["hints"];
+    for (std::size_t h = 0; h < f.hints.size() && h < hints.size(); ++h) {
+      if (f.hints[h].related) PutOffsets(hints[h]["related"], *f.hints[h].related, lines);
+      if (f.hints[h].fix) PutOffsets(hints[h]["fix"], f.hints[h].fix->span, lines);
+    }
+  }
+  return form.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::string WithoutCarriageReturns(std::string_view text) {
@@ -52,11 +83,10 @@ extern "C" {
 // Checks the `size` bytes of UTF-8 text at `text`; returns the answer, a
 // NUL-terminated JSON text that stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* parser_check(const char* text, int size) {
-  const CheckResult result =
-      CheckText(std::string_view(text, static_cast<std::size_t>(size)), {.hints = true});
+  const std::string_view source(text, static_cast<std::size_t>(size));
+  const CheckResult result = CheckText(source, {.hints = true});
   const std::string console = ConsoleText(result);
-  std::string form = JsonLine(result, "");
-  form.pop_back();  // its line feed
+  const std::string form = FormWithOffsets(result, source);
   Answer = "{\"console\":" + JsonString(console) +
            ",\"status\":" + JsonString(WithoutCarriageReturns(console)) +
            ",\"result\":" + form + "}";

@@ -21,7 +21,7 @@ class IdentTable : public ::testing::Test {
   void SetUp() override { InitIdentTable(); }
 
   // Declares `name`, given as text.
-  void Declare(const std::string& name, TIdentKind kind) {
+  void Declare(const std::string& name, Declaration::Kind kind) {
     AddIdent(kind, ::NameOf(name), count);
   }
 
@@ -35,12 +35,12 @@ TEST_F(IdentTable, LookupBeforeAnyDeclarationMakesOneZeroBlock) {
   ASSERT_EQ(IdentList.size(), 16u);
   for (std::size_t i = 1; i < IdentList.size(); ++i) {
     EXPECT_EQ(IdentList[i].Name, "") << i;
-    EXPECT_EQ(IdentList[i].Kind, ikConst) << i;
+    EXPECT_EQ(IdentList[i].Kind, Declaration::Const) << i;
   }
 }
 
 TEST_F(IdentTable, GrowsByBlocksKeepingEveryEntry) {
-  const TIdentKind kinds[] = {ikConst, ikVar, ikProcedure};
+  const Declaration::Kind kinds[] = {Declaration::Const, Declaration::Var, Declaration::Procedure};
   for (int n = 1; n <= 40; ++n) {
     Declare(NameOf(n), kinds[n % 3]);
     ASSERT_EQ(count, n);
@@ -53,18 +53,18 @@ TEST_F(IdentTable, GrowsByBlocksKeepingEveryEntry) {
     }
     for (std::size_t i = n + 1; i < IdentList.size(); ++i) {
       ASSERT_EQ(IdentList[i].Name, "") << i << " after " << n;
-      ASSERT_EQ(IdentList[i].Kind, ikConst) << i << " after " << n;
+      ASSERT_EQ(IdentList[i].Kind, Declaration::Const) << i << " after " << n;
     }
   }
 }
 
 TEST_F(IdentTable, TheSixteenthDeclarationLengthensTo32) {
-  for (int n = 1; n <= 15; ++n) Declare(NameOf(n), ikVar);
+  for (int n = 1; n <= 15; ++n) Declare(NameOf(n), Declaration::Var);
   EXPECT_EQ(IdentList.size(), 16u);
-  Declare(NameOf(16), ikProcedure);
+  Declare(NameOf(16), Declaration::Procedure);
   EXPECT_EQ(IdentList.size(), 32u);
   EXPECT_EQ(IdentList[16].Name, "N16");
-  EXPECT_EQ(IdentList[16].Kind, ikProcedure);
+  EXPECT_EQ(IdentList[16].Kind, Declaration::Procedure);
   EXPECT_EQ(FindIdent("N1", count), 1);
   EXPECT_EQ(FindIdent("N15", count), 15);
 }
@@ -74,11 +74,11 @@ TEST_F(IdentTable, TheSixteenthDeclarationLengthensTo32) {
 TEST_F(IdentTable, LookupsSearchOnlyTheVisibleEntriesNewestFirst) {
   const std::string longName(255, 'L');
   const std::string longOther = longName.substr(0, 254) + "M";
-  Declare("A", ikVar);       // 1
-  Declare("AB", ikConst);    // 2
-  Declare("ABC", ikVar);     // 3
-  Declare("A", ikConst);     // 4
-  Declare(longName, ikVar);  // 5
+  Declare("A", Declaration::Var);       // 1
+  Declare("AB", Declaration::Const);    // 2
+  Declare("ABC", Declaration::Var);     // 3
+  Declare("A", Declaration::Const);     // 4
+  Declare(longName, Declaration::Var);  // 5
 
   struct Lookup {
     std::string name;
@@ -114,7 +114,7 @@ TEST_F(IdentTable, ManyNamesOfEveryLengthEachFindOnlyThemselves) {
     name.insert(0, length > name.size() ? length - name.size() : 0, 'Q');
     names.push_back(name);
   }
-  for (const std::string& name : names) Declare(name, ikVar);
+  for (const std::string& name : names) Declare(name, Declaration::Var);
   for (std::size_t i = 0; i < names.size(); ++i) {
     const auto index = static_cast<std::int32_t>(i + 1);
     ASSERT_EQ(FindIdent(names[i], count), index) << names[i];
@@ -148,13 +148,13 @@ TEST_F(IdentTable, ScannedNamesAndTheSameTextAgree) {
     for (const std::string& source : {name + "          ;", name}) {
       InitIdentTable();
       count = 0;
-      Declare(upper, ikVar);
-      Declare(upper + "Q", ikVar);
+      Declare(upper, Declaration::Var);
+      Declare(upper + "Q", Declaration::Var);
       ScanFirstToken(source);
       ASSERT_EQ(Sym, symIdent);
       ASSERT_EQ(Id, upper);
       EXPECT_EQ(FindIdent(ScannedName, count), 1) << source;
-      AddIdent(ikConst, ScannedName, count);
+      AddIdent(Declaration::Const, ScannedName, count);
       EXPECT_EQ(FindIdent(upper, count), 3) << source;
       EXPECT_EQ(FindIdent(upper + "Q", count), 2) << source;
     }
@@ -162,9 +162,9 @@ TEST_F(IdentTable, ScannedNamesAndTheSameTextAgree) {
 }
 
 TEST_F(IdentTable, LookupChangesNoDeclaredEntry) {
-  Declare("X", ikVar);
-  Declare("Y", ikProcedure);
-  Declare("X", ikConst);
+  Declare("X", Declaration::Var);
+  Declare("Y", Declaration::Procedure);
+  Declare("X", Declaration::Const);
   const std::vector<TIdentEntry> before(IdentList.begin() + 1, IdentList.end());
   for (const char* name : {"X", "Y", "Z", ""})
     for (std::int32_t visible = 0; visible <= count; ++visible)
@@ -177,20 +177,20 @@ TEST_F(IdentTable, LookupChangesNoDeclaredEntry) {
 }
 
 TEST_F(IdentTable, DeclarationAboveDeadEntriesOverwritesThem) {
-  Declare("A", ikVar);
+  Declare("A", Declaration::Var);
   std::int32_t inner = count;
-  AddIdent(ikVar, ::NameOf("B"), inner);  // a local of a finished scope, at index 2
-  Declare("C", ikConst);   // the enclosing scope goes on from count 1
+  AddIdent(Declaration::Var, ::NameOf("B"), inner);  // a local of a finished scope, at index 2
+  Declare("C", Declaration::Const);   // the enclosing scope goes on from count 1
   EXPECT_EQ(count, 2);
   EXPECT_EQ(IdentList[2].Name, "C");
-  EXPECT_EQ(IdentList[2].Kind, ikConst);
+  EXPECT_EQ(IdentList[2].Kind, Declaration::Const);
   EXPECT_EQ(FindIdent("B", count), 0);
 }
 
 TEST_F(IdentTable, CountAtItsLimitIsAnIntegerOverflow) {
   count = std::numeric_limits<std::int32_t>::max();
   try {
-    AddIdent(ikVar, ::NameOf("X"), count);
+    AddIdent(Declaration::Var, ::NameOf("X"), count);
     FAIL() << "AddIdent raised no failure";
   } catch (const Failure& f) {
     EXPECT_EQ(f.kind, FailureKind::IntegerOverflow);

@@ -35,19 +35,24 @@ export function positionToOffset(doc, position, roundUp = false) {
   return line.from + byteColumnToIndex(line.text, position.column, roundUp);
 }
 
-// The { from, to } of a span in `doc`.
+// The { from, to } of a span in `doc`: the offsets the checker gave it,
+// where it did.
 export function spanToRange(doc, span) {
+  if (span.from16 != null) return { from: span.from16, to: Math.max(span.from16, span.to16) };
   const from = positionToOffset(doc, span.start);
   const to = Math.max(from, positionToOffset(doc, span.end, true));
   return { from, to };
 }
 
 // The span of a finding or hint of the JSON form ({ line, column, endLine,
-// endColumn }, null where it has no place), or null.
+// endColumn, and from16 and to16 from the page's checker }, null where it
+// has no place), or null.
 export function spanOf(place) {
   if (place?.line == null) return null;
   return {
     start: { line: place.line, column: place.column },
     end: { line: place.endLine, column: place.endColumn },
+    from16: place.from16,
+    to16: place.to16,
   };
 }

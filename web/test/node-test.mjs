@@ -13,7 +13,7 @@ import {
   STACK_OVERFLOW,
 } from "./common.mjs";
 import { NESTINGS, nameHeavy } from "./sources.mjs";
-import { spanOf } from "../src/positions.js";
+import { byteColumnToIndex, spanOf } from "../src/positions.js";
 
 const args = argumentsOf(["module", "portable", "examples"]);
 const checker = await loadNodeChecker(args.module);
@@ -43,6 +43,38 @@ test("the result is the JSON form's, its findings those of the console lines", (
     // Every finding of these examples has a token at fault, the failure's
     // literal included.
     for (const finding of result.findings) assert.ok(spanOf(finding), `${name}: ${finding.code} has a place`);
+  }
+});
+
+// The UTF-16 offsets that the glue adds to each place, against the line and
+// byte column of the same place counted here.
+test("each place carries its UTF-16 offsets into the text", () => {
+  const sources = [
+    ...examples.map((e) => e.text),
+    "MODULE m;\r\nVAR größe;\r\nBEGIN\r\n  größe := 1\r\nEND m;\r\n",
+    "MODULE m;\rBEGIN\r  x := 1 (* 😀 *)\rEND m;\r",
+    "MODULE m;\nVAR a;\nBEGIN\n  a = 1\nEND m;\n",
+  ];
+  for (const text of sources) {
+    const starts = [0];
+    for (const m of text.matchAll(/\r\n|\r|\n/g)) starts.push(m.index + m[0].length);
+    const offset = (line, column, roundUp) => {
+      if (line > starts.length) return text.length;
+      const from = starts[line - 1];
+      const end = line < starts.length ? starts[line] : text.length;
+      const content = text.slice(from, end).replace(/\r?\n$|\r$/, "");
+      return from + byteColumnToIndex(content, column, roundUp);
+    };
+    const places = [];
+    for (const f of checker.check(text).result.findings) {
+      places.push(f);
+      for (const h of f.hints) places.push(h.related, h.fix);
+    }
+    for (const p of places.filter(spanOf)) {
+      const from = offset(p.line, p.column, false);
+      assert.equal(p.from16, from, `${text}: ${p.line}:${p.column}`);
+      assert.equal(p.to16, Math.max(from, offset(p.endLine, p.endColumn, true)), `${text}: end`);
+    }
   }
 });
 

@@ -1,8 +1,7 @@
-#include "lsp/text.h"
+#include "line_index.h"
 
 #include <algorithm>
 
-namespace lsp {
 namespace {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -15,12 +14,16 @@ std::int64_t Utf16Units(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
 
 LineIndex::LineIndex(std::string_view text) : text_(text) {
   starts_.push_back(0);
-  const std::size_t size = text.size();
-  for (std::size_t i = 0; i < size; ++i) {
-    const char c = text[i];
-    if (c != '\n' && c != '\r') continue;
-    if (c == '\r' && i + 1 < size && text[i + 1] == '\n') ++i;
-    starts_.push_back(i + 1);
+  // The next LF and the next CR, each found by a search (memchr, many bytes
+  // at a time); the nearer one ends a line, a CR LF pair once.
+  constexpr std::size_t npos = std::string_view::npos;
+  std::size_t lf = text.find('\n'), cr = text.find('\r');
+  while (lf != npos || cr != npos) {
+    std::size_t end = std::min(lf, cr);
+    if (end == cr && lf == cr + 1) end = lf;
+    starts_.push_back(end + 1);
+    if (lf <= end) lf = text.find('\n', end + 1);
+    if (cr != npos && cr <= end) cr = text.find('\r', end + 1);
   }
 }
 
@@ -32,13 +35,13 @@ std::size_t LineIndex::ContentEnd(std::size_t line) const {
   return end;
 }
 
-std::size_t LineIndex::Offset(TextPosition position, Encoding encoding) const {
+std::size_t LineIndex::Offset(TextPosition position, TextEncoding encoding) const {
   if (position.line < 0) return 0;
   if (static_cast<std::size_t>(position.line) >= starts_.size()) return text_.size();
   const auto line = static_cast<std::size_t>(position.line);
   std::size_t at = starts_[line];
   const std::size_t end = ContentEnd(line);
-  if (encoding == Encoding::Utf8) {
+  if (encoding == TextEncoding::Utf8) {
     at += static_cast<std::size_t>(
         std::clamp<std::int64_t>(position.character, 0, static_cast<std::int64_t>(end - at)));
     // A byte inside a character stands for that character's first byte.
@@ -57,12 +60,12 @@ std::size_t LineIndex::Offset(TextPosition position, Encoding encoding) const {
   return at;
 }
 
-TextPosition LineIndex::Position(std::size_t offset, Encoding encoding) const {
+TextPosition LineIndex::TextPositionAt(std::size_t offset, TextEncoding encoding) const {
   offset = std::min(offset, text_.size());
   const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
   const auto line = static_cast<std::size_t>(after - starts_.begin() - 1);
   const std::size_t start = starts_[line];
-  if (encoding == Encoding::Utf8) {
+  if (encoding == TextEncoding::Utf8) {
     // An offset inside a character counts that whole character, as below.
     const std::size_t end = ContentEnd(line);
     while (offset > start && offset < end && IsContinuation(static_cast<unsigned char>(text_[offset])))
@@ -79,7 +82,7 @@ TextPosition LineIndex::Position(std::size_t offset, Encoding encoding) const {
   return {static_cast<std::int64_t>(line), units};
 }
 
-std::size_t LineIndex::Offset(::Position place) const {
+std::size_t LineIndex::Offset(Position place) const {
   if (place.line < 1) return 0;
   if (static_cast<std::size_t>(place.line) > starts_.size()) return text_.size();
   const auto line = static_cast<std::size_t>(place.line - 1);
@@ -90,18 +93,26 @@ std::size_t LineIndex::Offset(::Position place) const {
   return std::min(start + column, ContentEnd(line));
 }
 
-TextRange LineIndex::Range(const Span& span, Encoding encoding) const {
+TextRange LineIndex::Range(const Span& span, TextEncoding encoding) const {
   const std::size_t start = Offset(span.start);
   const std::size_t end = std::max(start, Offset(span.end));
-  return {Position(start, encoding), Position(end, encoding)};
+  return {TextPositionAt(start, encoding), TextPositionAt(end, encoding)};
 }
 
-::Position LineIndex::Place(std::size_t offset) const {
+std::size_t LineIndex::Utf16Offset(std::size_t offset) const {
+  offset = std::min(offset, text_.size());
+  std::size_t units = 0;
+  for (std::size_t at = 0; at < offset; ++at) {
+    const auto byte = static_cast<unsigned char>(text_[at]);
+    if (!IsContinuation(byte)) units += static_cast<std::size_t>(Utf16Units(byte));
+  }
+  return units;
+}
+
+Position LineIndex::Place(std::size_t offset) const {
   offset = std::min(offset, text_.size());
   const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
   const auto line = static_cast<std::size_t>(after - starts_.begin() - 1);
   return {static_cast<std::int32_t>(line + 1),
           static_cast<std::int32_t>(offset - starts_[line] + 1)};
 }
-
-}  // namespace lsp

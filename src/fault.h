@@ -1,0 +1,35 @@
+// The constructs open where a check stopped, for the fault's record.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "rescan.h"
+#include "result.h"
+#include "symbols.h"
+
+// The constructs open in a correct beginning of a module, kept as its tokens
+// are taken one by one: the keywords alone show them.
+struct ConstructOutline {
+  std::vector<FaultFacts::Open> open;  // outermost first; places not filled in
+  std::vector<std::size_t> offsets;    // the byte offset of each one's keyword
+  // What an END taken last closed; none after any other token.
+  std::optional<FaultFacts::Construct> closedBefore;
+
+  // Takes a token of kind `sym` that starts at byte `at`; a keyword that
+  // opens a construct gives it that offset.
+  void Take(TSymbol sym, std::size_t at = 0);
+  std::optional<FaultFacts::Construct> Innermost() const {
+    if (open.empty()) return std::nullopt;
+    return open.back().kind;
+  }
+};
+
+// Fills in `fault.open` and `fault.closedBefore` for the token at fault,
+// which starts at `at` in `text`, the checked source. Runs the scanner
+// again over the text before that token, which the check read without an
+// error: its keywords alone show which constructs are open there. Runs only
+// after a check has ended (it uses the scanner's state), and only for a
+// fault the parser recorded.
+void NoteOpenConstructs(FaultFacts& fault, TextTokens& tokens, Position at);

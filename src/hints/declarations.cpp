@@ -1,0 +1,104 @@
+#include "hints/declarations.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+namespace hinting {
+
+static Declares DeclaresBetween(std::string_view bytes, const Token* before, const Token* after,
+                         TSymbol section) {
+  static constexpr TSymbol kSurelyAfter[] = {symVar, symConst, symProcedure};
+  const auto is = [&](const Token* u, TSymbol k) { return u && Is(bytes, *u, k); };
+  if (std::any_of(std::begin(kSurelyAfter), std::end(kSurelyAfter),
+                  [&](TSymbol k) { return is(before, k); }))
+    return Declares::Surely;
+  if (is(before, symComma)) return section == symVar ? Declares::Surely : Declares::No;
+  if (!is(before, symSemicolon)) return Declares::No;
+  if ((is(after, symComma) && section == symVar) || (is(after, symEql) && section == symConst))
+    return Declares::Surely;
+  return is(after, symSemicolon) ? Declares::Maybe : Declares::No;
+}
+
+// Whether `word` opens the section the tokens after it stand in.
+static bool OpensSection(TSymbol word) {
+  static constexpr TSymbol kSections[] = {symVar, symConst, symProcedure, symBegin};
+  return std::find(std::begin(kSections), std::end(kSections), word) != std::end(kSections);
+}
+
+// Whether the name of `at` is written in the text from `from` on, but not
+// at `at`, as a token or inside one, letter case aside. Horspool's search,
+// which skips ahead by up to the name's length.
+static bool WrittenFrom(std::string_view bytes, std::size_t from, Token at) {
+  const std::string_view name = NameText(bytes, at);
+  const std::size_t n = name.size();
+  if (n == 0) return true;
+  // How far the name may move on when the byte under its last character is
+  // `c`: to the last place of `c` in the name before its end.
+  std::array<std::size_t, 256> skip;
+  skip.fill(n);
+  for (std::size_t i = 0; i + 1 < n; ++i) skip[static_cast<unsigned char>(Upper(name[i]))] = n - 1 - i;
+  for (std::size_t pos = from; pos + n <= bytes.size();
+       pos += skip[static_cast<unsigned char>(Upper(bytes[pos + n - 1]))])
+    if (pos != at.begin && EqualFolded(bytes.substr(pos, n), name)) return true;
+  return false;
+}
+
+// Whether a token other than `at` may have the name of `at`: one of the
+// tokens up to `at` has it, or the text after them holds it. The rules read
+// the tokens before a name at fault anyway; for the usual unknown name, one
+// written once, this spares reading and walking through those after it.
+static bool NamedElsewhere(const Scene& s, Token at) {
+  const std::string_view bytes = s.text.bytes;
+  const std::span<const Token> read = s.tokens.Before(at.end);
+  return std::any_of(read.begin(), read.end(),
+                     [&](Token t) { return t.begin != at.begin && SameName(bytes, t, at); }) ||
+         WrittenFrom(bytes, read.empty() ? 0 : read.back().end, at);
+}
+
+// The tokens other than `at` that declare the name of `at`, at least as
+// surely as `least`, in the order of the text.
+std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, Token at, Declares least) {
+  const std::string_view bytes = s.text.bytes;
+  if (!NamedElsewhere(s, at)) return {};
+  struct Found {
+    Token token;
+    int unit;  // -1: outside the module
+  };
+  std::vector<Found> found;
+  std::vector<int> openAtUse;
+  Walk walk(bytes);
+  TSymbol section = symIdent;  // none yet
+  const std::span<const Token> all = s.tokens.All();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Token t = all[i];
+    const TSymbol word = walk.Take(t);
+    if (t.begin == at.begin)
+      for (const Unit& u : walk.units) openAtUse.push_back(u.id);
+    if (OpensSection(word)) section = word;
+    if (t.begin == at.begin || !SameName(bytes, t, at) || !IsNameStart(s.text.Byte(t.begin)))
+      continue;
+    const Token* before = i > 0 ? &all[i - 1] : nullptr;
+    const Token* after = i + 1 < all.size() ? &all[i + 1] : nullptr;
+    if (DeclaresBetween(bytes, before, after, section) < least) continue;
+    const Unit* unit = walk.moduleEnded ? nullptr : walk.DeclaringUnit(before);
+    found.push_back({t, unit ? unit->id : -1});
+  }
+  std::vector<WrittenDeclaration> declarations;
+  for (const Found& f : found) {
+    const bool open = std::find(openAtUse.begin(), openAtUse.end(), f.unit) != openAtUse.end();
+    declarations.push_back({f.token, f.unit < 0 ? WrittenDeclaration::Outside
+                                     : open     ? WrittenDeclaration::InSight
+                                                : WrittenDeclaration::Hidden});
+  }
+  return declarations;
+}
+
+// Whether the name of token `at` may be declared elsewhere in the text: then
+// it is more likely a name meant as written (one that this use cannot see,
+// say, declared later or in another procedure) than a slip.
+bool DeclaredElsewhere(const Scene& s, Token at) {
+  return !DeclarationsElsewhere(s, at, Declares::Maybe).empty();
+}
+
+}  // namespace hinting

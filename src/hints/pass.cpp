@@ -1,0 +1,76 @@
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "hints.h"
+#include "hints/rules.h"
+
+// The pass: the table of rules by finding code, and the one walk over a
+// check's findings. Every rule looks at one kind of finding and gives a hint
+// only when the finding and the text show the cause beyond doubt; where they
+// do not, it gives none. The pass runs once, after the check, so nothing here is on
+// the checker's path; but it follows a failed check at once, as the language
+// server publishes it, so it reads the text from its start once for all the
+// findings, and compares names in place.
+
+namespace hinting {
+namespace {
+
+struct RulesOf {
+  std::string_view code;
+  std::vector<Rule> rules;  // tried in order; the first that applies wins
+};
+
+const std::vector<RulesOf>& RuleTable() {
+  static const std::vector<RulesOf> table = {
+      {"E0", {ByteOrderMark, QuoteCharacter, BangForNotEqual, CharacterShown}},
+      {"E1",
+       {CommentNeverClosed, EqualsForAssignment, AnglesForNotEqual, SignAfterOperator,
+        SignedConstant, ElseWithoutEnd, MisspeltKeyword, KeywordTakenForName, SemicolonMissing}},
+      {"E4", {ModuleNameUsed, DeclaredOutOfSight, NameMisspelt}},
+      {"E5", {ProcedureAsValue}},
+      {"E8", {ConstantAssigned}},
+      {"F2", {LiteralTooLarge}},
+      {"W1", {ModuleEndName}},
+      {"W2", {CodeAfterEnd}},
+  };
+  return table;
+}
+
+void HintFinding(const Text& text, Tokens& tokens, const FaultFacts& fault, Finding& finding) {
+  const auto entry = std::find_if(RuleTable().begin(), RuleTable().end(),
+                                  [&](const RulesOf& r) { return r.code == finding.code; });
+  if (entry == RuleTable().end()) return;
+  if (!finding.span) return;  // every rule reads the token at fault
+  const Token token{text.Offset(finding.span->start), text.Offset(finding.span->end)};
+  const Scene scene{text, tokens, finding, fault, token};
+  for (const Rule rule : entry->rules)
+    if (rule(scene, finding.hints)) return;
+}
+
+}  // namespace
+}  // namespace hinting
+
+bool OneEditApart(std::string_view a, std::string_view b) {
+  if (a.size() < b.size()) std::swap(a, b);
+  if (a.size() - b.size() > 1) return false;
+  std::size_t i = 0;
+  while (i < b.size() && hinting::SameLetter(a[i], b[i])) ++i;
+  if (i == b.size()) return a.size() != b.size();          // equal unless one is longer
+  const std::size_t skipB = a.size() == b.size() ? 1 : 0;  // replace, or delete from a
+  return hinting::EqualFolded(a.substr(i + 1), b.substr(i + skipB));
+}
+
+void AddHints(CheckResult& result, std::string_view source) {
+  TextTokens tokens(source);
+  AddHints(result, tokens);
+}
+
+void AddHints(CheckResult& result, TextTokens& tokens) {
+  if (result.findings.empty()) return;
+  const hinting::Text text(tokens.Text());
+  const FaultFacts none;
+  const Finding* error = result.Error();
+  for (Finding& finding : result.findings)
+    hinting::HintFinding(text, tokens, &finding == error ? result.fault : none, finding);
+}

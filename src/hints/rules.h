@@ -1,0 +1,42 @@
+// The rules, one function each, grouped in files by the findings they read.
+// A rule gets the scene of one finding and adds its hints to the list,
+// returning whether it applies; the table in pass.cpp says which rules a
+// finding's code tries, in order (the first that applies wins). A new rule
+// is a function in the file of its finding's code, declared here, and a
+// line in that table.
+#pragma once
+
+#include "hints/scene.h"
+
+namespace hinting {
+
+// rules_characters.cpp (E0 and F2)
+bool ByteOrderMark(const Scene& s, HintList& hints);
+bool QuoteCharacter(const Scene& s, HintList& hints);
+bool BangForNotEqual(const Scene& s, HintList& hints);
+bool CharacterShown(const Scene& s, HintList& hints);
+bool LiteralTooLarge(const Scene& s, HintList& hints);
+
+// rules_grammar.cpp (E1)
+bool CommentNeverClosed(const Scene& s, HintList& hints);
+bool EqualsForAssignment(const Scene& s, HintList& hints);
+bool AnglesForNotEqual(const Scene& s, HintList& hints);
+bool SignAfterOperator(const Scene& s, HintList& hints);
+bool SignedConstant(const Scene& s, HintList& hints);
+bool ElseWithoutEnd(const Scene& s, HintList& hints);
+bool MisspeltKeyword(const Scene& s, HintList& hints);
+bool KeywordTakenForName(const Scene& s, HintList& hints);
+bool SemicolonMissing(const Scene& s, HintList& hints);
+
+// rules_names.cpp (E4, E5 and E8)
+bool ModuleNameUsed(const Scene& s, HintList& hints);
+bool DeclaredOutOfSight(const Scene& s, HintList& hints);
+bool NameMisspelt(const Scene& s, HintList& hints);
+bool ProcedureAsValue(const Scene& s, HintList& hints);
+bool ConstantAssigned(const Scene& s, HintList& hints);
+
+// rules_module.cpp (W1 and W2)
+bool ModuleEndName(const Scene& s, HintList& hints);
+bool CodeAfterEnd(const Scene& s, HintList& hints);
+
+}  // namespace hinting

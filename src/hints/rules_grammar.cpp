@@ -1,0 +1,186 @@
+// Rules for "expected ..., found ..." (E1): the parser's facts at the fault
+// name what it wanted and what it found.
+
+#include <algorithm>
+#include <string>
+
+#include "hints/declarations.h"
+#include "hints/rules.h"
+
+namespace hinting {
+
+bool CommentNeverClosed(const Scene& s, HintList& hints) {
+  if (!s.Found(symNone)) return false;
+  const auto open = UnclosedComment(s.text.bytes);
+  if (!open) return false;
+  hints.push_back(
+      {"this comment is never closed, so it takes the rest of the file; '*)' ends a comment",
+       s.text.SpanOf(*open, *open + 2)});
+  return true;
+}
+
+bool EqualsForAssignment(const Scene& s, HintList& hints) {
+  if (!s.Expects({symBecomes}, symEql)) return false;
+  hints.push_back({"an assignment is written ':='; '=' compares two values in a condition",
+                   {},
+                   Fix{*s.finding.span, ":="}});
+  return true;
+}
+
+bool AnglesForNotEqual(const Scene& s, HintList& hints) {
+  const bool angle = s.ExpectedIs(kFactorStart) && (s.Found(symGtr) || s.Found(symGeq));
+  if (!angle || s.token.begin == 0 || s.text.Byte(s.token.begin - 1) != '<') return false;
+  hints.push_back({"not-equal is written '#'; '<>' is read as '<' followed by '>'",
+                   s.text.SpanOf(s.token.begin - 1, s.token.begin + 1)});
+  return true;
+}
+
+static bool FoundSign(const Scene& s) { return s.Found(symPlus) || s.Found(symMinus); }
+
+bool SignAfterOperator(const Scene& s, HintList& hints) {
+  if (!s.ExpectedIs(kFactorStart) || !FoundSign(s)) return false;
+  const auto before = s.tokens.EndingBefore(s.token.begin);
+  static constexpr TSymbol kOperators[] = {symPlus, symMinus, symTimes, symSlash};
+  const bool afterOperator =
+      before && std::any_of(std::begin(kOperators), std::end(kOperators),
+                            [&](TSymbol k) { return Is(s.text.bytes, *before, k); });
+  if (!afterOperator) return false;
+  hints.push_back(
+      {"a sign may stand only before the first term of an expression; put a signed "
+       "term in parentheses, as in a * (-b)",
+       {}});
+  return true;
+}
+
+bool SignedConstant(const Scene& s, HintList& hints) {
+  if (!s.ExpectedIs({symNumber}) || !FoundSign(s)) return false;
+  hints.push_back({"a constant's value is a number without a sign, as in CONST c = 1", {}});
+  return true;
+}
+
+bool ElseWithoutEnd(const Scene& s, HintList& hints) {
+  const bool isElse = s.Expects({symEnd}, symElse);
+  if (!isElse && !s.Expects({symEnd}, symElseIf)) return false;
+  // Only a THEN branch left open is at fault; an ELSE inside a WHILE or a
+  // block, after a ";" or after an ELSE branch is another fault.
+  if (s.Innermost() != Construct::ThenBranch) return false;
+  hints.push_back(
+      {isElse ? "every branch of an IF ends in its own END: IF a = 1 THEN ... END ELSE ... END"
+              : "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
+                "ELSEIF a = 2 THEN ... END",
+       {}});
+  return true;
+}
+
+// The keywords that may stand where the parser expected one: the one it
+// expected, and the declaration keywords where BEGIN ends the declarations.
+static std::vector<std::string_view> KeywordsExpected(std::span<const TSymbol> expected) {
+  std::vector<std::string_view> words;
+  if (expected.size() == 1 && expected[0] >= symVar && expected[0] <= symWrite)
+    words.push_back(Spelling(expected[0]));
+  if (expected.size() == 1 && expected[0] == symBegin)
+    words.insert(words.end(), {Spelling(symVar), Spelling(symConst), Spelling(symProcedure)});
+  return words;
+}
+
+bool MisspeltKeyword(const Scene& s, HintList& hints) {
+  if (!s.Found(symIdent) || AssignedTo(s) || DeclaredElsewhere(s, s.token)) return false;
+  std::vector<std::string_view> words = KeywordsExpected(s.fault.expected);
+  // Right after the END of a THEN branch the IF may go on.
+  if (s.ExpectedIs({symEnd}) && s.fault.closedBefore == Construct::ThenBranch)
+    words.insert(words.end(), {Spelling(symElseIf), Spelling(symElse)});
+  const auto keyword = OnlySlip(s.TokenText(), words);
+  if (!keyword) return false;
+  hints.push_back({Join({"did you mean '", *keyword, "'?"}), {}});
+  return true;
+}
+
+// A keyword written wrong where a VAR or CONST section may go on is taken
+// for the next name declared in it; the parser stumbles only on the token
+// after it, where it wanted the ";" of a variable or the "=" of a constant.
+bool KeywordTakenForName(const Scene& s, HintList& hints) {
+  if (!s.ExpectedIs({symSemicolon}) && !s.ExpectedIs({symEql})) return false;
+  const std::string_view bytes = s.text.bytes;
+  const auto name = s.tokens.EndingBefore(s.token.begin);
+  if (!name || !IsNameStart(s.text.Byte(name->begin))) return false;
+  const auto before = s.tokens.EndingBefore(name->begin);
+  if (!before || !Is(bytes, *before, symSemicolon)) return false;
+  if (DeclaredElsewhere(s, *name)) return false;
+  const std::string_view word = bytes.substr(name->begin, name->end - name->begin);
+  const TSymbol begin[] = {symBegin};
+  const auto keyword = OnlySlip(word, KeywordsExpected(begin));
+  if (!keyword) return false;
+  hints.push_back({Join({"'", UpperCase(word), "' was taken for a declared name; did you mean '",
+                         *keyword, "'?"}),
+                   s.text.SpanOf(name->begin, name->end)});
+  return true;
+}
+
+// What may follow the point where the parser wanted END or ";": a statement
+// after the ";" of a statement sequence; after any other ";", a name of the
+// same section, a declaration keyword or BEGIN.
+static bool FollowsSemicolon(const Scene& s) {
+  static constexpr TSymbol kAfterStatementEnd[] = {symIdent, symBegin, symIf, symWhile, symWrite};
+  static constexpr TSymbol kAfterDeclarationEnd[] = {symIdent, symVar, symConst, symProcedure,
+                                                     symBegin};
+  const auto among = [&](const auto& kinds) {
+    return std::any_of(std::begin(kinds), std::end(kinds), [&](TSymbol k) { return s.Found(k); });
+  };
+  if (s.ExpectedIs({symEnd})) return among(kAfterStatementEnd);
+  return s.ExpectedIs({symSemicolon}) && among(kAfterDeclarationEnd);
+}
+
+// Whether the token at fault and the two after it have the shape of a
+// closing "END name;": a name, a name and ";". Then it is most likely that
+// END written wrong, not a statement after a missing ";".
+static bool ClosingNameShape(const Scene& s) {
+  const std::string_view bytes = s.text.bytes;
+  const auto name = NextToken(bytes, s.token.end);
+  if (!name || !IsNameStart(s.text.Byte(name->begin))) return false;
+  const auto semicolon = NextToken(bytes, name->end);
+  return semicolon && Is(bytes, *semicolon, symSemicolon);
+}
+
+// Whether a statement may start at the token at fault, where END was
+// wanted: only in the body of the module or a procedure. After the
+// statements of an IF, a WHILE or a block, a missing END is as likely as a
+// missing ";". A BEGIN starts a block statement only in the module's body;
+// after a procedure's statements it is as likely the module's BEGIN after
+// the procedure's missing END. The module's name, which no statement can
+// hold, and the name of the procedure at hand before a ";" (a call of
+// itself, or the closing name) more likely follow a missing END.
+static bool StatementMayFollow(const Scene& s) {
+  const std::string_view bytes = s.text.bytes;
+  const std::optional<Construct> innermost = s.Innermost();
+  if (innermost != Construct::ModuleBody && innermost != Construct::ProcedureBody) return false;
+  if (s.Found(symBegin)) return innermost == Construct::ModuleBody;
+  // Here the innermost is the body of the procedure at hand, the outermost
+  // the module's.
+  if (!s.Found(symIdent)) return true;
+  const std::string name = NameKey(bytes, s.token);
+  const auto names = [&](const FaultFacts::Open& o) { return !o.name.empty() && o.name == name; };
+  const auto after = NextToken(bytes, s.token.end);
+  const bool closingName = after && Is(bytes, *after, symSemicolon) && names(s.fault.open.front());
+  return !closingName && !names(s.fault.open.back());
+}
+
+// The parser wanted END or ";" and found what may follow a ";", on a later
+// line than the token before it: that line most likely lacks its ";".
+bool SemicolonMissing(const Scene& s, HintList& hints) {
+  if (!FollowsSemicolon(s)) return false;
+  if (s.Found(symIdent) && !AssignedTo(s)) {
+    // A name that is a slip for a keyword is more likely that keyword.
+    if (OnlySlip(s.TokenText(), Keywords()) || ClosingNameShape(s)) return false;
+  }
+  if (s.ExpectedIs({symEnd}) && !StatementMayFollow(s)) return false;
+  const auto before = s.tokens.EndingBefore(s.token.begin);
+  if (!before) return false;
+  const Position end = s.text.At(before->end);
+  if (end.line >= s.text.At(s.token.begin).line) return false;
+  hints.push_back(
+      {Join({"a ';' is probably missing at the end of line ", std::to_string(end.line)}),
+       Span{end, end}});
+  return true;
+}
+
+}  // namespace hinting

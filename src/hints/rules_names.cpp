@@ -1,0 +1,129 @@
+// Rules for the use of a name: unknown (E4), a procedure as a value (E5), a
+// constant assigned or called (E8).
+
+#include <algorithm>
+#include <string>
+
+#include "hints/declarations.h"
+#include "hints/rules.h"
+
+namespace hinting {
+
+bool ModuleNameUsed(const Scene& s, HintList& hints) {
+  const auto heading = ModuleNameToken(s.text.bytes);
+  if (!heading || NameKey(s.text.bytes, *heading) != s.finding.name) return false;
+  hints.push_back({Join({"'", s.finding.name,
+                         "' is the module's own name, which declares nothing: it cannot be used "
+                         "in statements or expressions"}),
+                   s.text.SpanOf(heading->begin, heading->end)});
+  return true;
+}
+
+// An unknown name that the text declares where this use cannot see it: only
+// later in the module or a procedure around the use, or inside another
+// procedure. Declarations on both sides of the use, or some later in sight
+// and some hidden, leave it unclear which was meant; a declaration after the
+// module's END declares nothing.
+bool DeclaredOutOfSight(const Scene& s, HintList& hints) {
+  std::vector<WrittenDeclaration> found = DeclarationsElsewhere(s, s.token, Declares::Surely);
+  std::erase_if(found, [](const WrittenDeclaration& d) { return d.where == WrittenDeclaration::Outside; });
+  if (found.empty()) return false;
+  const auto isLater = [&](const WrittenDeclaration& d) { return d.token.begin > s.token.begin; };
+  const bool later = isLater(found.front());
+  const WrittenDeclaration::Where where = found.front().where;
+  const bool oneKind = std::all_of(found.begin(), found.end(), [&](const WrittenDeclaration& d) {
+    return isLater(d) == later && d.where == where;
+  });
+  // One in sight before the use would have been found: the text is not
+  // what it seems to be here.
+  if (!oneKind || (!later && where == WrittenDeclaration::InSight)) return false;
+  const Token d = later ? found.front().token : found.back().token;
+  const std::string line = std::to_string(s.text.At(d.begin).line);
+  hints.push_back({where == WrittenDeclaration::InSight
+                       ? Join({"'", s.finding.name, "' is declared only later, on line ", line,
+                               ": a name can be used only after its declaration"})
+                       : Join({"'", s.finding.name, "' is declared on line ", line,
+                               " inside a procedure, and is not visible here"}),
+                   s.text.SpanOf(d.begin, d.end)});
+  return true;
+}
+
+// Where an unknown name stands, which decides what it may be a slip for.
+enum class Place : std::uint8_t {
+  Target,      // starts a statement, before ":=" or "=": a variable
+  Call,        // a statement of its own: a procedure, or a keyword
+  Statement,   // starts a statement, before anything else: a keyword
+  Expression,  // a constant or a variable
+};
+
+static Place PlaceOf(const Scene& s) {
+  static constexpr TSymbol kBeforeStatement[] = {symSemicolon, symBegin, symThen, symDo, symElse};
+  static constexpr TSymbol kAfterCall[] = {symSemicolon, symEnd, symElse, symElseIf};
+  const std::string_view bytes = s.text.bytes;
+  const auto is = [&](const std::optional<Token>& t, const auto& words) {
+    return t && std::any_of(std::begin(words), std::end(words),
+                            [&](TSymbol w) { return Is(bytes, *t, w); });
+  };
+  if (!is(s.tokens.EndingBefore(s.token.begin), kBeforeStatement)) return Place::Expression;
+  if (AssignedTo(s)) return Place::Target;
+  const auto after = NextToken(bytes, s.token.end);
+  return !after || is(after, kAfterCall) ? Place::Call : Place::Statement;
+}
+
+// The keywords that may start a statement, or end the statement sequence.
+constexpr TSymbol kStatementKeywords[] = {symBegin, symIf, symWhile, symWrite, symEnd};
+
+// The names that may stand at `place`: the visible names of the kinds that
+// fit there, and at a statement's start the keywords that may stand there.
+static std::vector<std::string_view> CandidatesAt(Place place, const FaultFacts& fault) {
+  const auto fits = [place](Declaration::Kind kind) {
+    switch (place) {
+      case Place::Target: return kind == Declaration::Var;
+      case Place::Call: return kind == Declaration::Procedure;
+      case Place::Statement: return false;
+      case Place::Expression: return kind != Declaration::Procedure;
+    }
+    return false;
+  };
+  std::vector<std::string_view> candidates;
+  for (const FaultFacts::Name& n : fault.visibleNames)
+    if (fits(n.kind)) candidates.push_back(n.name);
+  if (place == Place::Call || place == Place::Statement)
+    for (const TSymbol k : kStatementKeywords) candidates.push_back(Spelling(k));
+  return candidates;
+}
+
+bool NameMisspelt(const Scene& s, HintList& hints) {
+  const auto name = OnlySlip(s.finding.name, CandidatesAt(PlaceOf(s), s.fault));
+  if (!name || DeclaredElsewhere(s, s.token)) return false;
+  hints.push_back({Join({"did you mean '", *name, "'?"}), {}});
+  return true;
+}
+
+bool ProcedureAsValue(const Scene& s, HintList& hints) {
+  hints.push_back({Join({"'", s.finding.name,
+                         "' is a procedure: it is called as a statement of its own, and only "
+                         "constants and variables can stand in an expression"}),
+                   {}});
+  return true;
+}
+
+// A statement that starts with a constant's name: assigned to, or standing
+// alone as a call. Followed by anything else, what was meant is unclear.
+bool ConstantAssigned(const Scene& s, HintList& hints) {
+  if (AssignedTo(s)) {
+    hints.push_back({Join({"'", s.finding.name,
+                           "' is a constant: its value is fixed where it is declared, and only a "
+                           "variable can be assigned"}),
+                     {}});
+    return true;
+  }
+  if (PlaceOf(s) != Place::Call) return false;
+  hints.push_back({Join({"'", s.finding.name,
+                         "' is a constant; only a procedure's name can stand alone as a "
+                         "statement"}),
+                   {}});
+  return true;
+}
+
+}  // namespace hinting
