@@ -38,6 +38,13 @@ constexpr Method kMethods[] = {
     {"textDocument/documentSymbol", DocumentSymbols, nullptr},
     {"textDocument/definition", Definition, nullptr},
     {"textDocument/hover", Hover, nullptr},
+    {"textDocument/references", References, nullptr},
+    {"textDocument/documentHighlight", DocumentHighlight, nullptr},
+    {"textDocument/prepareRename", PrepareRename, nullptr},
+    {"textDocument/rename", Rename, nullptr},
+    {"textDocument/codeAction", CodeActions, nullptr},
+    {"textDocument/completion", Completion, nullptr},
+    {"textDocument/foldingRange", FoldingRanges, nullptr},
 };
 
 const Method* FindMethod(std::string_view name) {
@@ -79,7 +86,13 @@ Json Initialize(Session& session, const Json& params) {
          {{"openClose", true}, {"change", 2 /* incremental */}, {"save", {{"includeText", false}}}}},
         {"documentSymbolProvider", true},
         {"definitionProvider", true},
-        {"hoverProvider", true}}},
+        {"hoverProvider", true},
+        {"referencesProvider", true},
+        {"documentHighlightProvider", true},
+        {"renameProvider", {{"prepareProvider", true}}},
+        {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+        {"completionProvider", Json::object()},
+        {"foldingRangeProvider", true}}},
       {"serverInfo", {{"name", "parser"}, {"version", PARSER_VERSION}}},
   };
 }

@@ -15,7 +15,7 @@ constexpr int kSeverityWarning = 2;
 // The scanner's message ends in the byte it rejected; of a character beyond
 // ASCII that is only the first byte, which is no text by itself, so the
 // editor is shown the whole character as the document holds it.
-std::string MessageOf(const Finding& finding, Document& document) {
+std::string ConsoleMessageOf(const Finding& finding, Document& document) {
   std::string message = finding.message;
   if (finding.code != "E0" || !finding.span || message.empty() ||
       static_cast<unsigned char>(message.back()) < 0x80)
@@ -28,6 +28,18 @@ std::string MessageOf(const Finding& finding, Document& document) {
   while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
   return message;
 }
+
+// The message as the editor shows it: the console's text, the name at fault
+// in single quotes where the console leaves it out (as the GNU form writes
+// it), and each hint on a line of its own.
+std::string MessageOf(const Finding& finding, Document& document) {
+  std::string message = ConsoleMessageOf(finding, document);
+  if (!finding.name.empty()) message.append(" '").append(finding.name).append("'");
+  for (const Hint& hint : finding.hints) message.append("\n").append(hint.text);
+  return message;
+}
+
+}  // namespace
 
 Json DiagnosticOf(const Finding& finding, const std::string& uri, Document& document,
                   Encoding encoding) {
@@ -42,6 +54,8 @@ Json DiagnosticOf(const Finding& finding, const std::string& uri, Document& docu
       {"message", MessageOf(finding, document)},
   };
   if (finding.hints.empty()) return diagnostic;
+  // Most editors show the message alone: the hints go there too, one a
+  // line, and to the related information for those that show it.
   Json related = Json::array();
   for (const Hint& hint : finding.hints) {
     const TextRange at = hint.related ? lines.Range(*hint.related, encoding) : range;
@@ -50,6 +64,8 @@ Json DiagnosticOf(const Finding& finding, const std::string& uri, Document& docu
   diagnostic["relatedInformation"] = std::move(related);
   return diagnostic;
 }
+
+namespace {
 
 void Publish(Session& session, const std::string& uri, Document& document) {
   Json diagnostics = Json::array();

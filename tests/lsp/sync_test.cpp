@@ -8,6 +8,11 @@ namespace {
 
 const std::string kUri = "file:///work/m.mod";
 
+std::string FirstLine(const Json& message) {
+  const std::string text = message.get<std::string>();
+  return text.substr(0, text.find('\n'));
+}
+
 Client Initialized(const char* encoding = "utf-16") {
   Client client;
   client.Initialize({{"general", {{"positionEncodings", {encoding}}}}});
@@ -25,7 +30,7 @@ TEST(LspDiagnostics, PublishesEachFindingWithItsRangeSeverityAndCode) {
       {"clean", "MODULE m;\r\nBEGIN\r\nEND m;\r\n", {}},
       {"unknown name",
        "MODULE m;\r\nVAR a;\r\nBEGIN\r\n  a := b\r\nEND m;",
-       {{"E4", 1, "Error 4: Unknown Identifier", Range(3, 7, 3, 8)}}},
+       {{"E4", 1, "Error 4: Unknown Identifier 'B'", Range(3, 7, 3, 8)}}},
       {"two warnings, no error",
        "MODULE m;\nBEGIN\nEND n; x",
        {{"W1", 2, "Warning: Module ID <> End ID", Range(2, 4, 2, 5)},
@@ -54,7 +59,9 @@ TEST(LspDiagnostics, PublishesEachFindingWithItsRangeSeverityAndCode) {
       const auto& [code, severity, message, range] = c.expected[i];
       EXPECT_EQ(diagnostics[i]["code"], code);
       EXPECT_EQ(diagnostics[i]["severity"], severity);
-      EXPECT_EQ(diagnostics[i]["message"], message);
+      // The console's text comes first; what follows it is the name at
+      // fault and the hints (shown below).
+      EXPECT_EQ(FirstLine(diagnostics[i]["message"]), message);
       EXPECT_EQ(diagnostics[i]["range"], range) << code;
       EXPECT_EQ(diagnostics[i]["source"], "parser");
     }
@@ -103,7 +110,7 @@ TEST(LspDiagnostics, ShowsTheWholeCharacterThatTheScannerRejects) {
     const Json diagnostics =
         client.Open(kUri, std::string("MODULE m; BEGIN ") + c.character + " END m;")["diagnostics"];
     ASSERT_EQ(diagnostics.size(), 1u);
-    EXPECT_EQ(diagnostics[0]["message"],
+    EXPECT_EQ(FirstLine(diagnostics[0]["message"]),
               std::string("Error 0: Scanner: Unexpected Char Found in Stream: ") + c.character);
     EXPECT_EQ(diagnostics[0]["range"], Range(0, 16, 0, c.end));
   }
@@ -175,6 +182,29 @@ TEST(LspDiagnostics, GivesTheCheckersHintsAsRelatedInformation) {
     EXPECT_EQ(related[0]["location"]["uri"], kUri);
     EXPECT_EQ(related[0]["location"]["range"], c.range);
   }
+}
+
+// Editors that show only the message still show all: the name at fault as
+// the GNU form quotes it, then each hint on a line of its own.
+TEST(LspDiagnostics, TheMessageHoldsTheNameAtFaultAndEachHint) {
+  Client client = Initialized();
+  client.Open(kUri, "MODULE m; VAR price;\nBEGIN\n  price := prise\nEND m;");
+  CheckResult& result = client.session().documents.at(kUri).result;
+  ASSERT_EQ(result.findings.size(), 1u);
+  // The hints as the check made them, and one more, so that two are shown.
+  std::vector<Hint>& hints = result.findings.front().hints;
+  ASSERT_FALSE(hints.empty());
+  hints.push_back({"a second hint", std::nullopt});
+  std::string expected = "Error 4: Unknown Identifier 'PRISE'";
+  for (const Hint& hint : hints) expected += "\n" + hint.text;
+  const Json diagnostics = Client::PublishedIn(client.Notify(
+      "textDocument/didSave", {{"textDocument", {{"uri", kUri}}}}))["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(diagnostics[0]["message"], expected);
+  EXPECT_NE(expected.find("PRICE"), std::string::npos) << "the check's own hint names PRICE";
+  EXPECT_EQ(diagnostics[0]["relatedInformation"].size(), hints.size());
+  EXPECT_EQ(diagnostics[0]["code"], "E4");
+  EXPECT_EQ(diagnostics[0]["source"], "parser");
 }
 
 TEST(LspSync, AppliesIncrementalChangesInOrder) {
