@@ -83,9 +83,11 @@ std::int32_t Clash(const CheckResult& result, std::int32_t d, const std::string&
       namesakes.push_back(other);
   if (namesakes.empty()) return -1;
   const Scopes scopes(result);
+  // Of those visible at a place, the one a lookup there would find: the
+  // one declared last.
   for (const Span& place : places)
-    for (const std::int32_t other : namesakes)
-      if (scopes.Visible(other, place.start)) return other;
+    for (auto other = namesakes.rbegin(); other != namesakes.rend(); ++other)
+      if (scopes.Visible(*other, place.start)) return *other;
   return -1;
 }
 

@@ -2,7 +2,9 @@
 // and keeps what the session sends back, parsed.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,21 @@ class Client {
   Json Change(const std::string& uri, int version, const Json& changes) {
     return PublishedIn(Notify("textDocument/didChange",
                               {{"textDocument", {{"uri", uri}, {"version", version}}}, {"contentChanges", changes}}));
+  }
+
+  // Applies the server's text edits of one document as an editor does: in
+  // one change, from the last edit to the first, so that each edit's range
+  // still means the text it was made for. Returns the diagnostics then.
+  Json ApplyEdits(const std::string& uri, int version, Json edits) {
+    std::sort(edits.begin(), edits.end(), [](const Json& a, const Json& b) {
+      const Json& x = a["range"]["start"];
+      const Json& y = b["range"]["start"];
+      return std::pair(x["line"].get<int>(), x["character"].get<int>()) >
+             std::pair(y["line"].get<int>(), y["character"].get<int>());
+    });
+    Json changes = Json::array();
+    for (const Json& edit : edits) changes.push_back({{"range", edit["range"]}, {"text", edit["newText"]}});
+    return Change(uri, version, changes);
   }
 
   // The diagnostics of the one publishDiagnostics among `sent`, or null.
