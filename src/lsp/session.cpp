@@ -197,8 +197,8 @@ const LineIndex& Document::Lines() {
   return *lines_;
 }
 
-void Document::Assign(std::string_view newText) {
-  text = newText;
+void Document::Assign(std::string newText) {
+  text = std::move(newText);
   lines_.reset();
 }
 

@@ -49,7 +49,7 @@ struct Document {
   std::int64_t version = 0;
   CheckResult result;
 
-  void Assign(std::string_view newText);
+  void Assign(std::string newText);
   // Replaces the bytes [start, end) with `with`.
   void Replace(std::size_t start, std::size_t end, std::string_view with);
   // The line index of the current text, made when first asked for.

@@ -235,6 +235,60 @@ TEST(LspSync, AppliesIncrementalChangesInOrder) {
   }
 }
 
+// Many edits in one change (a multi-cursor edit) are made together; the text
+// must come out as if each were made alone, on the text the ones before it
+// made, whatever their order, line ends and characters.
+TEST(LspSync, ManyEditsInOneChangeMakeTheTextThatEachAloneWould) {
+  const std::string start =
+      "MODULE m;\r\n(* f\u00fcr \U0001F600 *) VAR a;\nBEGIN\r  a := 1;\n\n  WRITE a\r\nEND m;";
+  const char* const kTexts[] = {"", "x", "\u00e9", "\U0001F600y", "\n", "\r", "\r\n", "a\nb", "\n\r"};
+  for (const char* encoding : {"utf-16", "utf-8"}) {
+    const lsp::Encoding units = std::string(encoding) == "utf-8" ? lsp::Encoding::Utf8 : lsp::Encoding::Utf16;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t below) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % below;
+    };
+    for (int round = 0; round < 300; ++round) {
+      SCOPED_TRACE(std::string(encoding) + " round " + std::to_string(round));
+      // Edits first to last, last to first, or anywhere: each range read in
+      // the text that the ones before it made, as the editor sends them.
+      const std::uint32_t order = next(3);
+      std::string expected = start;
+      Json changes = Json::array();
+      std::int64_t line = order == 1 ? 8 : 0, character = order == 1 ? 9 : 0;
+      for (int i = 0, count = 1 + static_cast<int>(next(8)); i < count; ++i) {
+        const lsp::LineIndex lines(expected);
+        lsp::TextPosition from{line, character};
+        if (order == 0) from = {line + next(2), character + next(4)};
+        if (order == 1) from = {std::max<std::int64_t>(0, line - next(2)), std::max<std::int64_t>(0, character - next(4))};
+        if (order == 2) from = {next(8), next(12)};
+        lsp::TextPosition to = {from.line + (next(4) == 0 ? 1 : 0), from.character + next(3)};
+        const std::string with = kTexts[next(std::size(kTexts))];
+        std::size_t a = lines.Offset(from, units), b = lines.Offset(to, units);
+        if (b < a) std::swap(a, b);
+        expected.replace(a, b - a, with);
+        changes.push_back({{"range", Range(static_cast<int>(from.line), static_cast<int>(from.character),
+                                           static_cast<int>(to.line), static_cast<int>(to.character))},
+                           {"text", with}});
+        const lsp::LineIndex after(expected);
+        const lsp::TextPosition past = after.Position(a + with.size(), units);
+        line = past.line;
+        character = past.character;
+        if (order == 1) {
+          const lsp::TextPosition before = after.Position(a, units);
+          line = before.line;
+          character = before.character;
+        }
+      }
+      Client client = Initialized(encoding);
+      client.Open(kUri, start);
+      client.Change(kUri, 2, changes);
+      ASSERT_EQ(client.session().documents.at(kUri).text, expected) << changes.dump();
+    }
+  }
+}
+
 TEST(LspSync, ClosingPublishesAnEmptyListAndForgetsTheDocument) {
   Client client = Initialized();
   ASSERT_EQ(client.Open(kUri, "MODULE m; BEGIN x END m;")["diagnostics"].size(), 1u);
