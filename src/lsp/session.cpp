@@ -6,6 +6,7 @@
 
 #include "check.h"
 #include "lsp/handlers.h"
+#include "lsp/message.h"
 
 #ifndef PARSER_VERSION
 #define PARSER_VERSION "unknown"
@@ -132,7 +133,7 @@ void Session::Notify(std::string_view method, Json params) {
 }
 
 void Session::Handle(std::string_view body) {
-  const Json message = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  const Json message = ParseMessage(body);
   if (message.is_discarded()) return ReplyError(nullptr, kParseError, "the message is no JSON");
   if (!message.is_object())
     return ReplyError(nullptr, kInvalidRequest, "a message is a JSON object");
