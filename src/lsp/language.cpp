@@ -7,6 +7,7 @@
 
 #include "lsp/handlers.h"
 #include "lsp/names.h"
+#include "lsp/written.h"
 
 namespace lsp {
 namespace {
@@ -20,23 +21,41 @@ constexpr int kMaxSymbolDepth = 64;
 // Variable, Function, Module.
 constexpr int kSymbolKinds[] = {14, 13, 12, 2};
 
-Json Symbol(Document& document, const Declaration& declaration, Encoding encoding) {
-  const LineIndex& lines = document.Lines();
-  const TextRange name = lines.Range(declaration.span, encoding);
-  TextRange whole = declaration.extent ? lines.Range(*declaration.extent, encoding) : name;
-  // The whole must hold the name, as the protocol asks.
-  const auto before = [](TextPosition a, TextPosition b) {
-    return a.line != b.line ? a.line < b.line : a.character < b.character;
-  };
-  if (before(name.start, whole.start) || before(whole.end, name.end)) whole = name;
-  Json symbol = {{"name", SourceName(document, declaration)},
-                 {"kind", kSymbolKinds[declaration.kind]},
-                 {"range", ToJson(whole)},
-                 {"selectionRange", ToJson(name)}};
-  if (declaration.kind == Declaration::Const)
-    symbol["detail"] = "= " + std::to_string(declaration.value);
-  return symbol;
-}
+struct Outline {
+  Document& document;
+  Encoding encoding;
+  std::vector<std::vector<std::int32_t>> children;
+  JsonText text;
+
+  // Writes symbol `i` and, below it, its children; the depth is bounded by
+  // kMaxSymbolDepth, and so is the recursion.
+  void Write(std::int32_t i) {
+    const Declaration& declaration = document.result.names.declarations[static_cast<std::size_t>(i)];
+    const LineIndex& lines = document.Lines();
+    const TextRange name = lines.Range(declaration.span, encoding);
+    TextRange whole = declaration.extent ? lines.Range(*declaration.extent, encoding) : name;
+    // The whole must hold the name, as the protocol asks.
+    const auto before = [](TextPosition a, TextPosition b) {
+      return a.line != b.line ? a.line < b.line : a.character < b.character;
+    };
+    if (before(name.start, whole.start) || before(whole.end, name.end)) whole = name;
+    text.Raw("{\"name\":").String(SourceName(document, declaration));
+    text.Raw(",\"kind\":").Integer(kSymbolKinds[declaration.kind]);
+    text.Raw(",\"range\":").Range(whole).Raw(",\"selectionRange\":").Range(name);
+    if (declaration.kind == Declaration::Const)
+      text.Raw(",\"detail\":").String("= " + std::to_string(declaration.value));
+    if (declaration.kind == Declaration::Procedure || declaration.kind == Declaration::Module) {
+      text.Raw(",\"children\":[");
+      bool first = true;
+      for (const std::int32_t child : children[static_cast<std::size_t>(i)]) {
+        text.Comma(first);
+        Write(child);
+      }
+      text.Raw("]");
+    }
+    text.Raw("}");
+  }
+};
 
 }  // namespace
 
@@ -70,22 +89,16 @@ Json DocumentSymbols(Session& session, const Json& params) {
       children[static_cast<std::size_t>(up)].push_back(i);
     }
   }
-  // Children come after their parent, so building from the last symbol to
-  // the first finds every child made; no recursion, however deep the nesting.
-  std::vector<Json> symbols(declarations.size());
-  for (std::int32_t i = count - 1; i >= 0; --i) {
-    const auto at = static_cast<std::size_t>(i);
-    symbols[at] = Symbol(document, declarations[at], session.encoding);
-    if (declarations[at].kind != Declaration::Procedure && declarations[at].kind != Declaration::Module)
-      continue;
-    Json nested = Json::array();
-    for (const std::int32_t child : children[at])
-      nested.push_back(std::move(symbols[static_cast<std::size_t>(child)]));
-    symbols[at]["children"] = std::move(nested);
+  // The reply is written as text: a long program has thousands of symbols.
+  Outline outline{document, session.encoding, std::move(children), {}};
+  outline.text.Raw("[");
+  bool first = true;
+  for (const std::int32_t i : top) {
+    outline.text.Comma(first);
+    outline.Write(i);
   }
-  Json result = Json::array();
-  for (const std::int32_t i : top) result.push_back(std::move(symbols[static_cast<std::size_t>(i)]));
-  return result;
+  outline.text.Raw("]");
+  return outline.text.Result();
 }
 
 Json Definition(Session& session, const Json& params) {

@@ -17,8 +17,9 @@ constexpr std::size_t kLargeBody = 64 * 1024;
 constexpr std::size_t kLongString = 4 * 1024;
 
 // What stands in the rest of the body for a string taken out: two control
-// characters, escaped. The fast way is taken only for a body that does not
-// hold this text itself, so no string of the client's can be taken for one.
+// characters, escaped. The fast way is taken only where no string left in
+// the body holds this text itself, so no string of the client's can be
+// taken for one.
 constexpr std::string_view kStandIn = R"("\u0000\u0001")";
 constexpr std::string_view kStandInValue = std::string_view("\0\1", 2);
 
@@ -67,47 +68,24 @@ std::size_t CharacterLength(const unsigned char* bytes, std::size_t left) {
   return length;
 }
 
-// Appends the run [from, to) of a string's text, which holds no escape;
-// false if it holds a control character or bytes that are no UTF-8.
-bool AppendRun(std::string& out, const unsigned char* from, const unsigned char* to) {
-  const unsigned char* at = from;
-  while (at < to) {
-    // Eight bytes at a time while they are printable ASCII.
-    if (to - at >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, at, 8);
-      constexpr std::uint64_t kHigh = 0x8080808080808080u;
-      const bool control = ((word - 0x2020202020202020u) & ~word & kHigh) != 0;
-      if (!control && (word & kHigh) == 0) {
-        at += 8;
-        continue;
-      }
-    }
-    if (*at < 0x20) return false;
-    const std::size_t length = CharacterLength(at, static_cast<std::size_t>(to - at));
-    if (length == 0) return false;
-    at += length;
-  }
-  out.append(reinterpret_cast<const char*>(from), static_cast<std::size_t>(to - from));
-  return true;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
+// Writes the UTF-8 form of `code` at `out`; returns the end.
+char* PutUtf8(char* out, std::uint32_t code) {
   if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
+    *out++ = static_cast<char>(code);
   } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    *out++ = static_cast<char>(0xC0 | (code >> 6));
+    *out++ = static_cast<char>(0x80 | (code & 0x3F));
   } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | (code >> 12));
+    *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    *out++ = static_cast<char>(0xF0 | (code >> 18));
+    *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code & 0x3F));
   }
+  return out;
 }
 
 // The four hex digits at `at` as a number, or none.
@@ -126,49 +104,99 @@ std::optional<std::uint32_t> Hex4(std::string_view text, std::size_t at) {
   return value;
 }
 
+// Whether any of the eight bytes of `word` is a backslash, a control
+// character or a byte beyond ASCII: the bytes that need a closer look.
+bool NeedsALook(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  const std::uint64_t slash = word ^ (kOnes * '\\');
+  const std::uint64_t slashes = (slash - kOnes) & ~slash;
+  const std::uint64_t controls = (word - kOnes * 0x20) & ~word;
+  return ((slashes | controls | word) & kHigh) != 0;
+}
+
+// The character that a one-letter escape stands for, 0 for none.
+char EscapedCharacter(char letter) {
+  switch (letter) {
+    case '"': return '"';
+    case '\\': return '\\';
+    case '/': return '/';
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    default: return 0;
+  }
+}
+
+// Reads the \u escape at text[at] (its backslash) and writes its character
+// at `out`; returns the offset after it, or none if JSON does not allow it.
+std::optional<std::size_t> UnicodeEscape(std::string_view text, std::size_t at, char*& out) {
+  at += 2;
+  std::optional<std::uint32_t> code = Hex4(text, at);
+  if (!code || (*code >= 0xDC00 && *code <= 0xDFFF)) return std::nullopt;
+  at += 4;
+  if (*code >= 0xD800 && *code <= 0xDBFF) {
+    // A surrogate pair: the low half must follow at once.
+    if (at + 2 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
+    const std::optional<std::uint32_t> low = Hex4(text, at + 2);
+    if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
+    code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
+    at += 6;
+  }
+  out = PutUtf8(out, *code);
+  return at;
+}
+
 // The text of a JSON string (between its quotes), unescaped; none if JSON
-// does not allow it.
+// does not allow it: an escape it does not know, a control character, or
+// bytes that are no UTF-8. Plain text is passed over eight bytes at a time
+// and copied in runs; no escape is shorter than its character, so the text
+// fits in the room of the escaped one.
+//
+// Before changing this, run the full-sync figures of bench/lsp_bench.
 std::optional<std::string> Unescape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  std::string out(text.size(), '\0');
+  char* put = out.data();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t run = 0;  // the start of the plain text not yet copied
   std::size_t at = 0;
   while (at < text.size()) {
-    const void* found = std::memchr(text.data() + at, '\\', text.size() - at);
-    const std::size_t slash = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
-                                    : text.size();
-    if (!AppendRun(out, bytes + at, bytes + slash)) return std::nullopt;
-    if (slash == text.size()) break;
-    if (slash + 1 == text.size()) return std::nullopt;
-    at = slash + 2;
-    switch (text[slash + 1]) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case '/': out.push_back('/'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
-      case 'u': {
-        std::optional<std::uint32_t> code = Hex4(text, at);
-        if (!code || (*code >= 0xDC00 && *code <= 0xDFFF)) return std::nullopt;
-        at += 4;
-        if (*code >= 0xD800 && *code <= 0xDBFF) {
-          // A surrogate pair: the low half must follow at once.
-          if (at + 2 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
-          const std::optional<std::uint32_t> low = Hex4(text, at + 2);
-          if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
-          code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
-          at += 6;
-        }
-        AppendUtf8(out, *code);
-        break;
+    if (text.size() - at >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + at, 8);
+      if (!NeedsALook(word)) {
+        at += 8;
+        continue;
       }
-      default:
+    }
+    const unsigned char byte = bytes[at];
+    if (byte == '\\') {
+      std::memcpy(put, text.data() + run, at - run);
+      put += at - run;
+      if (at + 1 == text.size()) return std::nullopt;
+      if (const char c = EscapedCharacter(text[at + 1])) {
+        *put++ = c;
+        at += 2;
+      } else if (text[at + 1] == 'u') {
+        const std::optional<std::size_t> after = UnicodeEscape(text, at, put);
+        if (!after) return std::nullopt;
+        at = *after;
+      } else {
         return std::nullopt;
+      }
+      run = at;
+    } else if (byte < 0x20) {
+      return std::nullopt;
+    } else {
+      const std::size_t length = CharacterLength(bytes + at, text.size() - at);
+      if (length == 0) return std::nullopt;
+      at += length;
     }
   }
+  std::memcpy(put, text.data() + run, at - run);
+  put += at - run;
+  out.resize(static_cast<std::size_t>(put - out.data()));
   return out;
 }
 
@@ -177,8 +205,9 @@ Json ParseAll(std::string_view body) { return Json::parse(body, nullptr, /*allow
 }  // namespace
 
 Json ParseMessage(std::string_view body) {
-  if (body.size() < kLargeBody || body.find(kStandIn.substr(1, kStandIn.size() - 2)) != body.npos)
-    return ParseAll(body);
+  if (body.size() < kLargeBody) return ParseAll(body);
+  // The stand-in's text, which must be in none of the strings left in.
+  const std::string_view standIn = kStandIn.substr(1, kStandIn.size() - 2);
   std::string rest;
   std::vector<std::string> taken;
   std::size_t copied = 0;
@@ -189,8 +218,12 @@ Json ParseMessage(std::string_view body) {
     const std::optional<std::size_t> close = StringEnd(body, open);
     if (!close) return ParseAll(body);  // refused as the library refuses it
     at = *close + 1;
-    if (*close - open - 1 < kLongString || !IsValue(body, *close)) continue;
-    std::optional<std::string> text = Unescape(body.substr(open + 1, *close - open - 1));
+    const std::string_view inside = body.substr(open + 1, *close - open - 1);
+    if (inside.size() < kLongString || !IsValue(body, *close)) {
+      if (inside.find(standIn) != inside.npos) return ParseAll(body);
+      continue;
+    }
+    std::optional<std::string> text = Unescape(inside);
     if (!text) return ParseAll(body);
     taken.push_back(std::move(*text));
     rest.append(body, copied, open - copied).append(kStandIn);

@@ -6,6 +6,7 @@
 
 #include "lsp/handlers.h"
 #include "lsp/names.h"
+#include "lsp/written.h"
 #include "symbols.h"
 
 namespace lsp {
@@ -24,13 +25,22 @@ std::int32_t DeclarationAtCursor(Document& document, const Json& params, Encodin
   return name.declaration;
 }
 
-Json Locations(const std::string& uri, Document& document, const std::vector<Span>& places,
-               Encoding encoding) {
-  Json locations = Json::array();
+// The places as a list of locations, of highlights or of text edits: each
+// an object of `before`, the range, and `after`.
+std::string Listed(Document& document, const std::vector<Span>& places, Encoding encoding,
+                   std::string_view before, std::string_view after) {
+  const LineIndex& lines = document.Lines();
+  JsonText list;
+  list.Raw("[");
+  bool first = true;
   for (const Span& place : places)
-    locations.push_back({{"uri", uri}, {"range", ToJson(document.Lines().Range(place, encoding))}});
-  return locations;
+    list.Comma(first).Raw(before).Range(lines.Range(place, encoding)).Raw(after);
+  list.Raw("]");
+  return list.Take();
 }
+
+// `"key":` with the key written as a JSON string.
+std::string Key(std::string_view key) { return JsonText().String(key).Raw(":").Take(); }
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
@@ -103,18 +113,21 @@ Json References(Session& session, const Json& params) {
     if (!include.is_boolean()) throw ProtocolError{kInvalidParams, "includeDeclaration is no boolean"};
     withDeclaration = include.get<bool>();
   }
-  return Locations(uri, document, PlacesOf(document.result.names, name.declaration, withDeclaration),
-                   session.encoding);
+  const std::string before = "{\"uri\":" + JsonText().String(uri).Take() + ",\"range\":";
+  return JsonText()
+      .Raw(Listed(document, PlacesOf(document.result.names, name.declaration, withDeclaration), session.encoding,
+                  before, "}"))
+      .Result();
 }
 
 Json DocumentHighlight(Session& session, const Json& params) {
   Document& document = OpenDocument(session, params).second;
   const NameAt name = NameAtCursor(document, params, session.encoding);
-  Json highlights = Json::array();
-  if (name.declaration < 0) return highlights;
-  for (const Span& place : PlacesOf(document.result.names, name.declaration, true))
-    highlights.push_back({{"range", ToJson(document.Lines().Range(place, session.encoding))}});
-  return highlights;
+  if (name.declaration < 0) return Json::array();
+  return JsonText()
+      .Raw(Listed(document, PlacesOf(document.result.names, name.declaration, true), session.encoding,
+                  "{\"range\":", "}"))
+      .Result();
 }
 
 Json PrepareRename(Session& session, const Json& params) {
@@ -142,10 +155,13 @@ Json Rename(Session& session, const Json& params) {
                             SourceName(document, met) + " declared on line " +
                             std::to_string(met.span.start.line)};
   }
-  Json edits = Json::array();
-  for (const Span& place : places)
-    edits.push_back({{"range", ToJson(document.Lines().Range(place, session.encoding))}, {"newText", newName}});
-  return {{"changes", {{uri, std::move(edits)}}}};
+  const std::string after = ",\"newText\":" + JsonText().String(newName).Take() + "}";
+  return JsonText()
+      .Raw("{\"changes\":{")
+      .Raw(Key(uri))
+      .Raw(Listed(document, places, session.encoding, "{\"range\":", after))
+      .Raw("}}")
+      .Result();
 }
 
 }  // namespace lsp

@@ -7,6 +7,9 @@
 #include <string>
 
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "check.h"
 #include "lsp/session.h"
@@ -91,6 +94,14 @@ int RunLanguageServer(int inFd, int outFd) {
   // A client that closes its end makes a write fail with EPIPE, which the
   // loop handles; the signal would end the process first.
   std::signal(SIGPIPE, SIG_IGN);
+#ifdef __GLIBC__
+  // Every change of a large document makes blocks of its size again (its
+  // text, the names of its check). Kept in the heap once freed, rather than
+  // given back to the system and asked for anew, they are reused without
+  // the system's work of mapping fresh pages.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
   Loop loop{inFd, outFd};
   if (!OnRunStack(RunLoop, &loop)) {
     LogToStderr("no run stack could be made");

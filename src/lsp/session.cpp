@@ -7,6 +7,7 @@
 #include "check.h"
 #include "lsp/handlers.h"
 #include "lsp/message.h"
+#include "lsp/written.h"
 
 #ifndef PARSER_VERSION
 #define PARSER_VERSION "unknown"
@@ -121,7 +122,10 @@ void Session::Send(const Json& message) {
 }
 
 void Session::Reply(const Json& id, Json result) {
-  Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+  if (!IsWritten(result)) return Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+  std::string reply = R"({"jsonrpc":"2.0","id":)" + id.dump() + R"(,"result":)";
+  reply.append(WrittenText(result)).push_back('}');
+  send_(reply);
 }
 
 void Session::ReplyError(const Json& id, int code, std::string_view message) {
