@@ -1,6 +1,8 @@
 #include "lsp/message.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -200,47 +202,261 @@ std::optional<std::string> Unescape(std::string_view text) {
   return out;
 }
 
-Json ParseAll(std::string_view body) { return Json::parse(body, nullptr, /*allow_exceptions=*/false); }
-
-}  // namespace
-
-Json ParseMessage(std::string_view body) {
-  if (body.size() < kLargeBody) return ParseAll(body);
-  // The stand-in's text, which must be in none of the strings left in.
-  const std::string_view standIn = kStandIn.substr(1, kStandIn.size() - 2);
+// The body with its long strings taken out, each replaced by kStandIn; or
+// the body as it is (nothing taken) where none is, where one is not as JSON
+// allows it (the library refuses it then), or where the text left in holds
+// the stand-in itself.
+struct Lifted {
   std::string rest;
   std::vector<std::string> taken;
+
+  std::string_view Text(std::string_view body) const { return taken.empty() ? body : std::string_view(rest); }
+};
+
+Lifted TakeLongStrings(std::string_view body) {
+  if (body.size() < kLargeBody) return {};
+  Lifted lifted;
   std::size_t copied = 0;
   for (std::size_t at = 0;;) {
     const void* quote = std::memchr(body.data() + at, '"', body.size() - at);
     if (!quote) break;
     const auto open = static_cast<std::size_t>(static_cast<const char*>(quote) - body.data());
     const std::optional<std::size_t> close = StringEnd(body, open);
-    if (!close) return ParseAll(body);  // refused as the library refuses it
+    if (!close) return {};
     at = *close + 1;
     const std::string_view inside = body.substr(open + 1, *close - open - 1);
-    if (inside.size() < kLongString || !IsValue(body, *close)) {
-      if (inside.find(standIn) != inside.npos) return ParseAll(body);
-      continue;
-    }
+    if (inside.size() < kLongString || !IsValue(body, *close)) continue;
     std::optional<std::string> text = Unescape(inside);
-    if (!text) return ParseAll(body);
-    taken.push_back(std::move(*text));
-    rest.append(body, copied, open - copied).append(kStandIn);
+    if (!text) return {};
+    lifted.taken.push_back(std::move(*text));
+    lifted.rest.append(body, copied, open - copied).append(kStandIn);
     copied = *close + 1;
   }
-  if (taken.empty()) return ParseAll(body);
-  rest.append(body, copied);
-  // The stand-ins come back in the order they were put in, and each takes
-  // its string back.
-  std::size_t next = 0;
-  const Json::parser_callback_t putBack = [&](int, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::value && next < taken.size() && parsed.is_string() &&
-        parsed.get_ref<const std::string&>() == kStandInValue)
-      parsed = std::move(taken[next++]);
+  if (lifted.taken.empty()) return {};
+  lifted.rest.append(body, copied);
+  // The stand-in's text, which must be in none of the strings left in: the
+  // rest holds it once for each string taken, and no more.
+  const std::string_view standIn = kStandIn.substr(1, kStandIn.size() - 2);
+  std::size_t standIns = 0;
+  for (std::size_t at = lifted.rest.find(standIn); at != std::string::npos; at = lifted.rest.find(standIn, at + 1))
+    ++standIns;
+  if (standIns != lifted.taken.size()) return {};
+  return lifted;
+}
+
+// Builds the tree from nlohmann-json's events, as its own parse would, with
+// the strings taken out put back in the order they were taken, and, where
+// asked, the edits of params.contentChanges taken as records.
+//
+// Before changing this, run the many-edit figures of bench/lsp_bench.
+class Builder final : public nlohmann::json_sax<Json> {
+ public:
+  Builder(std::vector<std::string>& taken, bool takeChanges) : taken_(taken), takeChanges_(takeChanges) {}
+
+  Json root;
+  std::optional<std::vector<TextChange>> changes;
+  bool gaveUp = false;  // an edit of an unusual shape: read again without records
+
+  bool null() override { return level_ < 0 ? Value(nullptr) : Scalar(); }
+  bool boolean(bool value) override { return level_ < 0 ? Value(value) : Scalar(); }
+  bool number_integer(number_integer_t value) override { return level_ < 0 ? Value(value) : Number(value); }
+  bool number_unsigned(number_unsigned_t value) override {
+    // As a position's member is read: clamped to the largest integer.
+    if (level_ >= 0)
+      return Number(static_cast<std::int64_t>(
+          std::min<std::uint64_t>(value, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))));
+    return Value(value);
+  }
+  bool number_float(number_float_t value, const string_t&) override { return level_ < 0 ? Value(value) : Scalar(); }
+  bool string(string_t& value) override {
+    if (value == kStandInValue && next_ < taken_.size()) value = std::move(taken_[next_++]);
+    if (level_ < 0) return Value(std::move(value));
+    if (level_ == kEntry && key_ == "text") {
+      entry_.change.text = std::move(value);
+      entry_.hasText = true;
+      return true;
+    }
+    return Scalar();
+  }
+  bool binary(binary_t&) override { return false; }  // JSON text has none
+
+  bool start_object(std::size_t) override {
+    if (level_ < 0) {
+      const bool params = stack_.size() == 1 && key_ == "params";
+      Json* object = Open(Json::object());
+      if (params) {
+        if (params_ && takeChanges_) return GiveUp();  // params twice: read it all alike
+        params_ = object;
+      }
+      return true;
+    }
+    if (level_ == kArray) {
+      level_ = kEntry;
+      entry_ = {};
+      return true;
+    }
+    if (level_ == kEntry && key_ == "range" && !entry_.range) {
+      level_ = kRange;
+      entry_.range = true;
+      return true;
+    }
+    if (level_ == kRange && (key_ == "start" || key_ == "end")) {
+      which_ = key_ == "start" ? 0 : 1;
+      if (entry_.seen[which_]) return GiveUp();
+      entry_.seen[which_] = true;
+      level_ = kPosition;
+      return true;
+    }
+    return GiveUp();
+  }
+
+  bool end_object() override {
+    switch (level_) {
+      case kEntry: {
+        if (!entry_.hasText) return GiveUp();
+        if (entry_.range) {
+          for (int i = 0; i < 2; ++i)
+            if (!entry_.seen[i] || !entry_.member[i][0] || !entry_.member[i][1]) return GiveUp();
+          entry_.change.range = TextRange{{entry_.value[0][0], entry_.value[0][1]}, {entry_.value[1][0], entry_.value[1][1]}};
+        }
+        changes->push_back(std::move(entry_.change));
+        level_ = kArray;
+        return true;
+      }
+      case kRange: level_ = kEntry; return true;
+      case kPosition: level_ = kRange; return true;
+      default: return Close();
+    }
+  }
+
+  bool start_array(std::size_t) override {
+    if (level_ >= 0) return GiveUp();
+    const bool edits = takeChanges_ && !changes && params_ && stack_.size() == 2 && stack_.back() == params_ &&
+                       key_ == "contentChanges";
+    Open(Json::array());
+    if (edits) {
+      changes.emplace();
+      level_ = kArray;
+    }
     return true;
+  }
+
+  bool end_array() override {
+    if (level_ == kArray) level_ = -1;
+    return Close();
+  }
+
+  bool key(string_t& value) override {
+    key_ = std::move(value);
+    if (level_ == kEntry) return Member(key_ == "text" ? 0 : key_ == "range" ? 1 : key_ == "rangeLength" ? 2 : 3);
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  // Where the reader is inside params.contentChanges, -1 outside it.
+  enum Level : int { kArray = 0, kEntry, kRange, kPosition };
+  struct Entry {
+    TextChange change;
+    bool hasText = false, range = false;
+    bool seen[2] = {false, false};                  // start, end
+    bool member[2][2] = {{false, false}, {false, false}};  // line, character of each
+    std::int64_t value[2][2] = {{0, 0}, {0, 0}};
+    bool named[3] = {false, false, false};           // text, range, rangeLength
   };
-  return Json::parse(rest, putBack, /*allow_exceptions=*/false);
+
+  bool GiveUp() {
+    gaveUp = true;
+    return false;
+  }
+
+  // A member of an edit: one of the three it may name once; any other is
+  // passed over as the handler passes over it, if it is no object or array.
+  bool Member(int which) {
+    if (which == 3) return true;
+    if (entry_.named[which]) return GiveUp();
+    entry_.named[which] = true;
+    return true;
+  }
+
+  // A value inside an edit that is no text and no position's number: the
+  // handler reads only those, so it passes over any other member, but one
+  // of them of another type is refused there.
+  bool Scalar() {
+    if (level_ == kEntry) return key_ == "text" || key_ == "range" ? GiveUp() : true;
+    if (level_ == kRange) return key_ == "start" || key_ == "end" ? GiveUp() : true;
+    if (level_ == kPosition) return key_ == "line" || key_ == "character" ? GiveUp() : true;
+    return GiveUp();
+  }
+
+  bool Number(std::int64_t value) {
+    if (level_ == kPosition && (key_ == "line" || key_ == "character")) {
+      const int member = key_ == "line" ? 0 : 1;
+      if (entry_.member[which_][member]) return GiveUp();
+      entry_.member[which_][member] = true;
+      entry_.value[which_][member] = value;
+      return true;
+    }
+    return Scalar();
+  }
+
+  // Puts a value where the tree stands: the root, the next element of an
+  // array, or the member of an object named by the last key.
+  Json* Put(Json value) {
+    if (stack_.empty()) {
+      root = std::move(value);
+      return &root;
+    }
+    Json& container = *stack_.back();
+    if (container.is_array()) {
+      container.push_back(std::move(value));
+      return &container.back();
+    }
+    Json& member = container[key_];
+    member = std::move(value);
+    return &member;
+  }
+  bool Value(Json value) {
+    Put(std::move(value));
+    return true;
+  }
+  Json* Open(Json empty) {
+    Json* container = Put(std::move(empty));
+    stack_.push_back(container);
+    return container;
+  }
+  bool Close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  std::vector<std::string>& taken_;
+  std::size_t next_ = 0;
+  const bool takeChanges_;
+  std::vector<Json*> stack_;
+  std::string key_;
+  Json* params_ = nullptr;
+  int level_ = -1;
+  int which_ = 0;
+  Entry entry_;
+};
+
+}  // namespace
+
+Message ReadMessage(std::string_view body) {
+  Lifted lifted = TakeLongStrings(body);
+  Builder builder(lifted.taken, /*takeChanges=*/true);
+  const bool read = Json::sax_parse(lifted.Text(body), &builder);
+  if (read && (!builder.changes || builder.root["method"] == "textDocument/didChange"))
+    return {std::move(builder.root), std::move(builder.changes)};
+  if (!read && !builder.gaveUp) return {Json(Json::value_t::discarded), std::nullopt};
+  // Edits of an unusual shape, or in a message that is no didChange: the
+  // tree alone, for the handler to read as it reads any params.
+  lifted = TakeLongStrings(body);
+  Builder tree(lifted.taken, /*takeChanges=*/false);
+  if (!Json::sax_parse(lifted.Text(body), &tree)) return {Json(Json::value_t::discarded), std::nullopt};
+  return {std::move(tree.root), std::nullopt};
 }
 
 }  // namespace lsp

@@ -137,7 +137,8 @@ void Session::Notify(std::string_view method, Json params) {
 }
 
 void Session::Handle(std::string_view body) {
-  const Json message = ParseMessage(body);
+  Message read = ReadMessage(body);
+  const Json& message = read.json;
   if (message.is_discarded()) return ReplyError(nullptr, kParseError, "the message is no JSON");
   if (!message.is_object())
     return ReplyError(nullptr, kInvalidRequest, "a message is a JSON object");
@@ -156,7 +157,9 @@ void Session::Handle(std::string_view body) {
     if (isRequest) return ReplyError(replyId, kInvalidRequest, "not a JSON-RPC 2.0 request");
     return Log("a notification that is no JSON-RPC 2.0 message is dropped");
   }
+  contentChanges_ = std::move(read.changes);
   Dispatch(message, isRequest ? &*id : nullptr, method->get<std::string>());
+  contentChanges_.reset();
 }
 
 void Session::Dispatch(const Json& message, const Json* id, const std::string& name) {

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lsp/framing.h"
+#include "lsp/message.h"
 #include "lsp/text.h"
 #include "result.h"
 
@@ -83,6 +84,9 @@ class Session {
   Encoding encoding = Encoding::Utf16;
   std::map<std::string, Document, std::less<>> documents;
   void Notify(std::string_view method, Json params);
+  // The contentChanges of the didChange being handled, where the reader
+  // took them as records (they are then missing from its params).
+  std::optional<std::vector<TextChange>> TakeContentChanges() { return std::move(contentChanges_); }
   void Log(std::string_view text) const { log_(text); }
 
  private:
@@ -95,6 +99,7 @@ class Session {
   LogFn log_;
   Phase phase_ = Phase::Starting;
   bool shutDown_ = false;
+  std::optional<std::vector<TextChange>> contentChanges_;
 };
 
 // ---- Reading params: each throws InvalidParams for a missing member or a

@@ -80,7 +80,7 @@ void Publish(Session& session, const std::string& uri, Document& document) {
 // whole new text.
 struct Change {
   std::optional<TextRange> range;
-  const std::string* text;
+  std::string_view text;
 };
 
 // All changes are read before any is made, so that a malformed one leaves
@@ -90,10 +90,18 @@ std::vector<Change> ReadChanges(const Json& params) {
   if (!entries.is_array()) throw ProtocolError{kInvalidParams, "contentChanges is no array"};
   std::vector<Change> changes;
   for (const Json& entry : entries) {
-    Change change{std::nullopt, &StringMember(entry, "text")};
+    Change change{std::nullopt, StringMember(entry, "text")};
     if (entry.contains("range")) change.range = RangeMember(entry, "range");
     changes.push_back(change);
   }
+  return changes;
+}
+
+// The changes as the message reader took them (well formed, all of them).
+std::vector<Change> ChangesOf(const std::vector<TextChange>& taken) {
+  std::vector<Change> changes;
+  changes.reserve(taken.size());
+  for (const TextChange& change : taken) changes.push_back({change.range, change.text});
   return changes;
 }
 
@@ -139,17 +147,17 @@ class Edits {
     if (!change.range) {
       pending_.clear();
       order_ = Order::Any;
-      return document_.Assign(*change.text);
+      return document_.Assign(std::string(change.text));
     }
-    if (Gather(*change.range, *change.text)) return;
+    if (Gather(*change.range, change.text)) return;
     Make();
-    if (Gather(*change.range, *change.text)) return;
+    if (Gather(*change.range, change.text)) return;
     // Made alone, on the text as it is now.
     const LineIndex& lines = document_.Lines();
     std::size_t start = lines.Offset(change.range->start, encoding_);
     std::size_t end = lines.Offset(change.range->end, encoding_);
     if (end < start) std::swap(start, end);
-    document_.Replace(start, end, *change.text);
+    document_.Replace(start, end, change.text);
   }
 
   // Makes the changes gathered, in one pass over the text.
@@ -267,8 +275,9 @@ void DidOpen(Session& session, const Json& params) {
 void DidChange(Session& session, const Json& params) {
   auto& [uri, document] = OpenDocument(session, params);
   const std::int64_t version = IntegerMember(Member(params, "textDocument"), "version");
+  const std::optional<std::vector<TextChange>> taken = session.TakeContentChanges();
   Edits edits(document, session.encoding);
-  for (const Change& change : ReadChanges(params)) edits.Apply(change);
+  for (const Change& change : taken ? ChangesOf(*taken) : ReadChanges(params)) edits.Apply(change);
   edits.Make();
   document.version = version;
   document.Check();

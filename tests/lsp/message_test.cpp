@@ -3,7 +3,10 @@
 // where that refuses the body.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "lsp/message.h"
 
@@ -52,10 +55,72 @@ TEST(LspMessage, ReadsLongStringsAsTheLibraryDoes) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const Json expected = Json::parse(c.body, nullptr, false);
-    const Json got = lsp::ParseMessage(c.body);
+    const Json got = lsp::ReadMessage(c.body).json;
     EXPECT_EQ(got.is_discarded(), expected.is_discarded());
     if (!expected.is_discarded()) {
       EXPECT_TRUE(got == expected);
+    }
+  }
+}
+
+// The edits of a didChange come as records where each has the usual shape,
+// and the tree is the library's with that array empty; any other shape, or
+// another method, leaves them in the tree for the handler to read.
+TEST(LspMessage, TakesTheEditsOfADidChangeAsRecords) {
+  const std::string filler(70000, 'a');
+  const auto body = [](const std::string& method, const std::string& changes) {
+    return R"({"jsonrpc":"2.0","method":")" + method +
+           R"(","params":{"textDocument":{"uri":"file:///x.mod","version":2},"contentChanges":)" + changes + "}}";
+  };
+  const std::string range = R"({"start":{"line":1,"character":2},"end":{"character":4,"line":3}})";
+  struct Case {
+    const char* name;
+    std::string body;
+    // The records expected, as (has range, start line, start character,
+    // end line, end character, text); none where the tree keeps them.
+    std::optional<std::vector<std::tuple<bool, int, int, int, int, std::string>>> records;
+  };
+  const Case kCases[] = {
+      {"ranged and whole",
+       body("textDocument/didChange", R"([{"range":)" + range + R"(,"rangeLength":2,"text":"x\n"},{"text":")" +
+                                          filler + R"("}])"),
+       {{{true, 1, 2, 3, 4, "x\n"}, {false, 0, 0, 0, 0, filler}}}},
+      {"members the handler passes over", body("textDocument/didChange", R"([{"text":"","extra":[1],"range":)" + range + "}]"),
+       std::nullopt},
+      {"other scalar members", body("textDocument/didChange", R"([{"text":"y","note":null,"range":{"start":{"line":0,"character":0,"x":1},"end":{"line":0,"character":0}}}])"),
+       {{{true, 0, 0, 0, 0, "y"}}}},
+      {"none", body("textDocument/didChange", "[]"), {{}}},
+      {"a text of another type", body("textDocument/didChange", R"([{"text":5}])"), std::nullopt},
+      {"no text", body("textDocument/didChange", R"([{"range":)" + range + "}]"), std::nullopt},
+      {"half a range", body("textDocument/didChange", R"([{"text":"","range":{"start":{"line":1,"character":2}}}])"),
+       std::nullopt},
+      {"a fractional line", body("textDocument/didChange", R"([{"text":"","range":{"start":{"line":1.5,"character":2},"end":{"line":1,"character":2}}}])"),
+       std::nullopt},
+      {"a member twice", body("textDocument/didChange", R"([{"text":"a","text":"b"}])"), std::nullopt},
+      {"no array", body("textDocument/didChange", R"({"text":"a"})"), std::nullopt},
+      {"another method", body("textDocument/didSave", R"([{"text":"a"}])"), std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const lsp::Message message = lsp::ReadMessage(c.body);
+    Json expected = Json::parse(c.body);
+    ASSERT_EQ(message.changes.has_value(), c.records.has_value());
+    if (!c.records) {
+      EXPECT_TRUE(message.json == expected);
+      continue;
+    }
+    expected["params"]["contentChanges"] = Json::array();
+    EXPECT_TRUE(message.json == expected);
+    ASSERT_EQ(message.changes->size(), c.records->size());
+    for (std::size_t i = 0; i < c.records->size(); ++i) {
+      const auto& [ranged, l1, c1, l2, c2, text] = (*c.records)[i];
+      const lsp::TextChange& got = (*message.changes)[i];
+      EXPECT_EQ(got.text, text);
+      ASSERT_EQ(got.range.has_value(), ranged);
+      if (ranged) {
+        EXPECT_EQ(got.range->start, (lsp::TextPosition{l1, c1}));
+        EXPECT_EQ(got.range->end, (lsp::TextPosition{l2, c2}));
+      }
     }
   }
 }
