@@ -81,6 +81,7 @@ void Publish(Session& session, const std::string& uri, Document& document) {
 struct Change {
   std::optional<TextRange> range;
   std::string_view text;
+  std::string* owned = nullptr;  // the text's string where it may be moved
 };
 
 // All changes are read before any is made, so that a malformed one leaves
@@ -97,11 +98,12 @@ std::vector<Change> ReadChanges(const Json& params) {
   return changes;
 }
 
-// The changes as the message reader took them (well formed, all of them).
-std::vector<Change> ChangesOf(const std::vector<TextChange>& taken) {
+// The changes as the message reader took them (well formed, all of them);
+// a whole new text is moved into the document rather than copied.
+std::vector<Change> ChangesOf(std::vector<TextChange>& taken) {
   std::vector<Change> changes;
   changes.reserve(taken.size());
-  for (const TextChange& change : taken) changes.push_back({change.range, change.text});
+  for (TextChange& change : taken) changes.push_back({change.range, change.text, &change.text});
   return changes;
 }
 
@@ -147,7 +149,7 @@ class Edits {
     if (!change.range) {
       pending_.clear();
       order_ = Order::Any;
-      return document_.Assign(std::string(change.text));
+      return document_.Assign(change.owned ? std::move(*change.owned) : std::string(change.text));
     }
     if (Gather(*change.range, change.text)) return;
     Make();
@@ -275,7 +277,7 @@ void DidOpen(Session& session, const Json& params) {
 void DidChange(Session& session, const Json& params) {
   auto& [uri, document] = OpenDocument(session, params);
   const std::int64_t version = IntegerMember(Member(params, "textDocument"), "version");
-  const std::optional<std::vector<TextChange>> taken = session.TakeContentChanges();
+  std::optional<std::vector<TextChange>> taken = session.TakeContentChanges();
   Edits edits(document, session.encoding);
   for (const Change& change : taken ? ChangesOf(*taken) : ReadChanges(params)) edits.Apply(change);
   edits.Make();
