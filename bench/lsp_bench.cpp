@@ -229,36 +229,6 @@ int LineOf(const std::string& text, std::size_t offset) {
   return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
-// The time from each of `changes` changes to `document` to its diagnostics;
-// `status` is the server's exit status.
-std::vector<double> EditLatency(const Document& document, int changes, int& status) {
-  Server server;
-  server.Send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", Json::object()}}}});
-  server.Receive();
-  server.Send({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", Json::object()}});
-  server.Send({{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
-               {"params", {{"textDocument", {{"uri", kUri}, {"languageId", "mod"}, {"version", 1}, {"text", document.text}}}}}});
-  server.ReceiveDiagnostics(1, document.code);
-
-  const Json at0 = {{"line", 0}, {"character", 0}};
-  const Json at1 = {{"line", 0}, {"character", 1}};
-  std::vector<double> latency;
-  for (int version = 2; version < changes + 2; ++version) {
-    // Even versions insert a blank, odd ones take it out again.
-    const Json change = version % 2 == 0 ? Json{{"range", {{"start", at0}, {"end", at0}}}, {"text", " "}}
-                                    : Json{{"range", {{"start", at0}, {"end", at1}}}, {"text", ""}};
-    const Json message = {{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"},
-                          {"params", {{"textDocument", {{"uri", kUri}, {"version", version}}},
-                                      {"contentChanges", Json::array({change})}}}};
-    const auto start = Clock::now();
-    server.Send(message);
-    server.ReceiveDiagnostics(version, document.code);
-    latency.push_back(Milliseconds(Clock::now() - start));
-  }
-  status = server.Finish();
-  return latency;
-}
-
 // A server with `document` open as version 1.
 void OpenIn(Server& server, const Document& document) {
   server.Send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", Json::object()}}}});
@@ -272,6 +242,32 @@ void OpenIn(Server& server, const Document& document) {
 Json DidChange(int version, Json changes) {
   return {{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"},
           {"params", {{"textDocument", {{"uri", kUri}, {"version", version}}}, {"contentChanges", std::move(changes)}}}};
+}
+
+// The change of version `version` of the one-blank changes: even versions
+// insert a blank at the start, odd ones take it out again.
+Json OneBlank(int version) {
+  const Json at0 = {{"line", 0}, {"character", 0}};
+  const Json at1 = {{"line", 0}, {"character", 1}};
+  return version % 2 == 0 ? Json{{"range", {{"start", at0}, {"end", at0}}}, {"text", " "}}
+                          : Json{{"range", {{"start", at0}, {"end", at1}}}, {"text", ""}};
+}
+
+// The time from each of `changes` changes to `document` to its diagnostics;
+// `status` is the server's exit status.
+std::vector<double> EditLatency(const Document& document, int changes, int& status) {
+  Server server;
+  OpenIn(server, document);
+  std::vector<double> latency;
+  for (int version = 2; version < changes + 2; ++version) {
+    const Json message = DidChange(version, {OneBlank(version)});
+    const auto start = Clock::now();
+    server.Send(message);
+    server.ReceiveDiagnostics(version, document.code);
+    latency.push_back(Milliseconds(Clock::now() - start));
+  }
+  status = server.Finish();
+  return latency;
 }
 
 // The times of sending each of `frames` in turn (didChange versions from 2
@@ -409,10 +405,7 @@ std::vector<RequestTiming> RequestLatency(const Document& document, int runs) {
     for (int i = 0; i < runs; ++i) {
       // Each request follows a change, as while typing, so that none finds
       // the work of an earlier one (the line index) made already.
-      const Json change = version % 2 == 0
-                              ? Json{{"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}}, {"text", " "}}
-                              : Json{{"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 1}}}}}, {"text", ""}};
-      server.Send(DidChange(version, {change}));
+      server.Send(DidChange(version, {OneBlank(version)}));
       server.ReceiveDiagnostics(version++, document.code);
       Json request = {{"jsonrpc", "2.0"}, {"id", ++id}, {"method", method}, {"params", params}};
       if (version % 2 == 1) {

@@ -88,6 +88,22 @@ class Client {
   int lastId_ = 0;
 };
 
+// A program whose names show the checker's scoping: a local that hides a
+// global, a constant, nested procedures, a call, closing names, and a use
+// in other letters than its declaration. Lines and columns from 0.
+inline const std::string kScopesProgram =
+    "MODULE Scopes;\n"                 // 0
+    "CONST Max = $FF;\n"               // 1
+    "VAR a, b;\n"                      // 2
+    "PROCEDURE Outer;\n"               // 3
+    "  VAR a;\n"                       // 4
+    "  PROCEDURE Inner;\n"             // 5
+    "  BEGIN a := Max END Inner;\n"    // 6
+    "BEGIN Inner; b := a END Outer;\n" // 7
+    "BEGIN\n"                          // 8
+    "  A := b; Outer\n"                // 9
+    "END Scopes;\n";                   // 10
+
 inline Json Pos(int line, int character) { return {{"line", line}, {"character", character}}; }
 inline Json Range(int l1, int c1, int l2, int c2) { return {{"start", Pos(l1, c1)}, {"end", Pos(l2, c2)}}; }
 inline Json At(const std::string& uri, int line, int character) {
