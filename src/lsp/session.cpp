@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "check.h"
 #include "lsp/handlers.h"
@@ -215,8 +216,8 @@ void Document::Replace(std::size_t start, std::size_t end, std::string_view with
   lines_.reset();
 }
 
-void Document::Check() {
-  result = CheckText(text, CheckOptions{.recordNames = true, .hints = true});
+CheckResult Document::Check() {
+  return std::exchange(result, CheckText(text, CheckOptions{.recordNames = true, .hints = true}));
 }
 
 // ---- Reading params ---------------------------------------------------------

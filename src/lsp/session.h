@@ -55,8 +55,10 @@ struct Document {
   void Replace(std::size_t start, std::size_t end, std::string_view with);
   // The line index of the current text, made when first asked for.
   const LineIndex& Lines();
-  // Checks the current text.
-  void Check();
+  // Checks the current text. Returns the result it replaces, for the
+  // caller to free once the diagnostics are out: freeing the names of a
+  // long program is work that the editor need not wait for.
+  [[nodiscard]] CheckResult Check();
 
  private:
   std::optional<LineIndex> lines_;

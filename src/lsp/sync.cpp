@@ -270,7 +270,7 @@ void DidOpen(Session& session, const Json& params) {
   Document& document = session.documents[uri];
   document.Assign(text);
   document.version = version;
-  document.Check();
+  const CheckResult replaced = document.Check();
   Publish(session, uri, document);
 }
 
@@ -282,7 +282,7 @@ void DidChange(Session& session, const Json& params) {
   for (const Change& change : taken ? ChangesOf(*taken) : ReadChanges(params)) edits.Apply(change);
   edits.Make();
   document.version = version;
-  document.Check();
+  const CheckResult replaced = document.Check();
   Publish(session, uri, document);
 }
 
@@ -290,7 +290,8 @@ void DidSave(Session& session, const Json& params) {
   auto& [uri, document] = OpenDocument(session, params);
   if (params.contains("text")) {
     document.Assign(StringMember(params, "text"));
-    document.Check();
+    const CheckResult replaced = document.Check();
+    return Publish(session, uri, document);
   }
   Publish(session, uri, document);
 }
