@@ -48,6 +48,22 @@ TEST(LspCodeActions, OffersTheHintsFixAndTheFixMendsTheFinding) {
   }
 }
 
+// Where a finding has two fixes, both are offered and neither is preferred;
+// each is the edit its hint carries.
+TEST(LspCodeActions, PrefersAFixOnlyWhereItIsTheOnlyOne) {
+  Client client = Opened("MODULE m; VAR a;\nBEGIN\n  a = 1\nEND m;");
+  std::vector<Hint>& hints = client.session().documents.at(kUri).result.findings.at(0).hints;
+  ASSERT_EQ(hints.size(), 1u);
+  hints.push_back({"or delete the name", std::nullopt, Fix{Span{{3, 3}, {3, 4}}, ""}});
+  const Json actions = client.Request("textDocument/codeAction", InRange(Range(2, 4, 2, 4)))["result"];
+  ASSERT_EQ(actions.size(), 2u) << actions.dump();
+  EXPECT_EQ(actions[0]["title"], "Replace '=' with ':='");
+  EXPECT_EQ(actions[1]["title"], "Delete 'a'");
+  EXPECT_EQ(actions[1]["edit"]["changes"][kUri][0],
+            Json({{"range", Range(2, 2, 2, 3)}, {"newText", ""}}));
+  for (const Json& action : actions) EXPECT_EQ(action["isPreferred"], false);
+}
+
 TEST(LspCodeActions, OffersNoneAwayFromAFindingOrForAHintWithoutAFix) {
   Client client = Opened("MODULE m; VAR a;\nBEGIN\n  a = 1\nEND m;");
   EXPECT_EQ(client.Request("textDocument/codeAction", InRange(Range(0, 0, 1, 2)))["result"], Json::array());
@@ -173,6 +189,10 @@ TEST(LspFolding, FoldsProceduresTheModuleAndLongComments) {
   const Json ranges = client.Request("textDocument/foldingRange", {{"textDocument", {{"uri", kUri}}}})["result"];
   EXPECT_EQ(ranges, Json::parse(R"([{"startLine":0,"endLine":9},{"startLine":2,"endLine":6},
       {"startLine":3,"endLine":4,"kind":"comment"},{"startLine":10,"endLine":12,"kind":"comment"}])"));
+  // A broken program folds as far as its check got.
+  client.Change(kUri, 2, {{{"text", "MODULE m;\nPROCEDURE p;\nBEGIN\n  WRITE 1;\n  ?"}}});
+  EXPECT_EQ(client.Request("textDocument/foldingRange", {{"textDocument", {{"uri", kUri}}}})["result"],
+            Json::parse(R"([{"startLine":0,"endLine":4},{"startLine":1,"endLine":4}])"));
 }
 
 }  // namespace
