@@ -114,17 +114,22 @@ Json Completion(Session& session, const Json& params) {
   Document& document = OpenDocument(session, params).second;
   const LineIndex& lines = document.Lines();
   const std::string_view text = document.text;
-  std::size_t start = lines.Offset(PositionMember(params, "position"), session.encoding);
+  const std::size_t cursor = lines.Offset(PositionMember(params, "position"), session.encoding);
   // The word being typed ends at the cursor; what stands before it decides.
+  std::size_t start = cursor;
   while (start > 0 && IsWordByte(text[start - 1])) --start;
   Json items = Json::array();
-  if (start < text.size() && text[start] >= '0' && text[start] <= '9') return items;  // a number
+  if (start < cursor && text[start] >= '0' && text[start] <= '9') return items;  // a number
   const std::vector<Comment> comments = FindComments(text);
   if (InsideComment(text, comments, start)) return items;
-  const Allowed allowed = AllowedAfter(BackwardTokens(text, comments, start));
   const Position place = lines.Place(start);
   const Scopes scopes(document.result);
   const auto& declarations = document.result.names.declarations;
+  // Past the module's final ";" nothing may stand.
+  if (!declarations.empty() && declarations.front().kind == Declaration::Module &&
+      declarations.front().extent && Before(declarations.front().extent->start, place) && !scopes.Holds(0, place))
+    return items;
+  const Allowed allowed = AllowedAfter(BackwardTokens(text, comments, start));
   const bool kinds[] = {allowed.constants, allowed.variables, allowed.procedures, false};
   for (const std::int32_t d : scopes.VisibleAt(place)) {
     const Declaration& declaration = declarations[static_cast<std::size_t>(d)];

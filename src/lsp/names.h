@@ -60,10 +60,11 @@ class Scopes {
   // The declarations visible at `place`, each name once (the one a lookup
   // finds), in source order.
   std::vector<std::int32_t> VisibleAt(Position place) const;
+  // Whether the text of declaration `d` (a procedure or the module) holds
+  // `place`.
+  bool Holds(std::int32_t d, Position place) const;
 
  private:
-  bool Holds(std::int32_t procedure, Position place) const;
-
   const NameIndex& names_;
   std::optional<Position> unfinished_;  // where a check that stopped ended
 };

@@ -131,10 +131,12 @@ TEST(LspCompletion, OffersTheVisibleNamesThatMayStandThereAndTheKeywords) {
       {"after an assignment", kHead + "BEGIN\n  g := 1 |", "END"},
       {"after END", kHead + "BEGIN\n  IF g = 1 THEN g := 2 END |", "ELSE ELSEIF END p"},
       {"the start of the text", "|", "MODULE"},
+      {"past the module's end", kHead + "BEGIN END p;\nBEGIN END m;\n|", ""},
       {"a constant's value", "MODULE m; CONST c = |", ""},
       {"inside a comment", kHead + "BEGIN (* g | *)", ""},
       {"after a comment", kHead + "BEGIN (* g *) |", "BEGIN END IF WHILE WRITE g loc p"},
       {"a number", kHead + "BEGIN g := 1|", ""},
+      {"before a number", kHead + "BEGIN g := |1", "g k loc"},
   };
   Client client = Opened("");
   for (const Case& c : kCases) {
