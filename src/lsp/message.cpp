@@ -1,6 +1,7 @@
 #include "lsp/message.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <cstring>
@@ -106,14 +107,16 @@ std::optional<std::uint32_t> Hex4(std::string_view text, std::size_t at) {
   return value;
 }
 
-// Whether any of the eight bytes of `word` is a backslash, a control
-// character or a byte beyond ASCII: the bytes that need a closer look.
-bool NeedsALook(std::uint64_t word) {
+// Of the eight bytes of `word`, those that need a closer look: a backslash,
+// a control character or a byte beyond ASCII, each marked by its high bit.
+// Borrows may mark bytes above a marked one too, never below: the lowest
+// mark is exact.
+std::uint64_t NeedALook(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
   const std::uint64_t slash = word ^ (kOnes * '\\');
   const std::uint64_t slashes = (slash - kOnes) & ~slash;
   const std::uint64_t controls = (word - kOnes * 0x20) & ~word;
-  return ((slashes | controls | word) & kHigh) != 0;
+  return (slashes | controls | word) & kHigh;
 }
 
 // The character that a one-letter escape stands for, 0 for none.
@@ -167,10 +170,15 @@ std::optional<std::string> Unescape(std::string_view text) {
     if (text.size() - at >= 8) {
       std::uint64_t word;
       std::memcpy(&word, bytes + at, 8);
-      if (!NeedsALook(word)) {
+      const std::uint64_t marks = NeedALook(word);
+      if (marks == 0) {
         at += 8;
         continue;
       }
+      // Straight to the first byte that needs a look (the lowest byte of
+      // the word is the first where it is loaded little-endian).
+      if constexpr (std::endian::native == std::endian::little)
+        at += static_cast<std::size_t>(std::countr_zero(marks)) / 8;
     }
     const unsigned char byte = bytes[at];
     if (byte == '\\') {

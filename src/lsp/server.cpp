@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -94,6 +95,12 @@ int RunLanguageServer(int inFd, int outFd) {
   // A client that closes its end makes a write fail with EPIPE, which the
   // loop handles; the signal would end the process first.
   std::signal(SIGPIPE, SIG_IGN);
+#ifdef F_SETPIPE_SZ
+  // A whole document sent through a pipe passes in one piece where the pipe
+  // holds it, rather than in turns of the default 64 KB; where the input is
+  // no pipe, or the system allows less, it stays as it is.
+  fcntl(inFd, F_SETPIPE_SZ, 1 << 20);
+#endif
 #ifdef __GLIBC__
   // Every change of a large document makes blocks of its size again (its
   // text, the names of its check). Kept in the heap once freed, rather than

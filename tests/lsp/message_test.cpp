@@ -63,6 +63,32 @@ TEST(LspMessage, ReadsLongStringsAsTheLibraryDoes) {
   }
 }
 
+// Long strings made of pieces at every offset: plain runs, escapes, text
+// beyond ASCII, and now and then a piece that JSON does not allow.
+TEST(LspMessage, ReadsLongStringsOfAnyMakeAsTheLibraryDoes) {
+  const char* const kPieces[] = {"a", "abc", "0123456789abcdef", "\\n", "\\r\\n", "\\\"", "\\\\", "\\/",
+                                 "\\u00e9", "\\u20AC", "\\ud83d\\ude00", "\u00e9", "\u20ac", "\U0001F600", " ", "\x7f"};
+  const char* const kFaults[] = {"\x01", "\t", "\\ud800", "\\udc00", "\\q", "\xff", "\xc3", "\xe0\x80\x80"};
+  std::uint32_t seed = 7;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string text;
+    while (text.size() < 70000) text += kPieces[next(std::size(kPieces))];
+    if (round % 4 == 3) text.insert(next(static_cast<std::uint32_t>(text.size())), kFaults[next(std::size(kFaults))]);
+    const std::string body = DidOpen(text);
+    const Json expected = Json::parse(body, nullptr, false);
+    const Json got = lsp::ReadMessage(body).json;
+    ASSERT_EQ(got.is_discarded(), expected.is_discarded());
+    if (!expected.is_discarded()) {
+      ASSERT_TRUE(got == expected);
+    }
+  }
+}
+
 // The edits of a didChange come as records where each has the usual shape,
 // and the tree is the library's with that array empty; any other shape, or
 // another method, leaves them in the tree for the handler to read.
