@@ -141,13 +141,24 @@ std::optional<long long> FrameReader::ReadHeaders() {
 }
 
 bool FrameReader::ReadBody(std::size_t length, std::string& body) {
-  body.clear();
-  body.reserve(length);
-  while (body.size() < length) {
-    if (pos_ == end_ && !Fill()) return false;
-    const std::size_t take = std::min(length - body.size(), end_ - pos_);
-    body.append(buffer_.data() + pos_, take);
-    pos_ += take;
+  body.assign(buffer_.data() + pos_, std::min(length, end_ - pos_));
+  pos_ += body.size();
+  // The rest is read straight into the body, as much at a time as the
+  // input gives: a whole document comes in a few reads, not copied again.
+  std::size_t have = body.size();
+  if (have < length) body.resize(length);
+  while (have < length) {
+    if (ended_) {
+      body.resize(have);
+      return false;
+    }
+    const std::ptrdiff_t got = read_(body.data() + have, length - have);
+    if (got <= 0) {
+      if (got < 0) log_("reading the input failed; the server stops");
+      ended_ = true;
+      continue;
+    }
+    have += static_cast<std::size_t>(got);
   }
   return true;
 }

@@ -6,7 +6,11 @@
 #include <exception>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "check.h"
 #include "lsp/session.h"
@@ -82,6 +86,20 @@ int RunLanguageServer(int inFd, int outFd) {
   // A client that closes its end makes a write fail with EPIPE, which the
   // loop handles; the signal would end the process first.
   std::signal(SIGPIPE, SIG_IGN);
+#ifdef F_SETPIPE_SZ
+  // A whole document sent through a pipe passes in one piece where the pipe
+  // holds it, rather than in turns of the default 64 KB; where the input is
+  // no pipe, or the system allows less, it stays as it is.
+  fcntl(inFd, F_SETPIPE_SZ, 1 << 20);
+#endif
+#ifdef __GLIBC__
+  // Every change of a large document makes blocks of its size again (its
+  // text, the names of its check). Kept in the heap once freed, rather than
+  // given back to the system and asked for anew, they are reused without
+  // the system's work of mapping fresh pages.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
   Loop loop{inFd, outFd};
   if (!OnRunStack(RunLoop, &loop)) {
     LogToStderr("no run stack could be made");

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "check.h"
 #include "lsp/handlers.h"
+#include "lsp/message.h"
+#include "lsp/written.h"
 #include "version.h"
 
 namespace lsp {
@@ -35,6 +38,13 @@ constexpr Method kMethods[] = {
     {"textDocument/documentSymbol", DocumentSymbols, nullptr},
     {"textDocument/definition", Definition, nullptr},
     {"textDocument/hover", Hover, nullptr},
+    {"textDocument/references", References, nullptr},
+    {"textDocument/documentHighlight", DocumentHighlight, nullptr},
+    {"textDocument/prepareRename", PrepareRename, nullptr},
+    {"textDocument/rename", Rename, nullptr},
+    {"textDocument/codeAction", CodeActions, nullptr},
+    {"textDocument/completion", Completion, nullptr},
+    {"textDocument/foldingRange", FoldingRanges, nullptr},
 };
 
 const Method* FindMethod(std::string_view name) {
@@ -76,7 +86,13 @@ Json Initialize(Session& session, const Json& params) {
          {{"openClose", true}, {"change", 2 /* incremental */}, {"save", {{"includeText", false}}}}},
         {"documentSymbolProvider", true},
         {"definitionProvider", true},
-        {"hoverProvider", true}}},
+        {"hoverProvider", true},
+        {"referencesProvider", true},
+        {"documentHighlightProvider", true},
+        {"renameProvider", {{"prepareProvider", true}}},
+        {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+        {"completionProvider", Json::object()},
+        {"foldingRangeProvider", true}}},
       {"serverInfo", {{"name", "parser"}, {"version", PARSER_VERSION}}},
   };
 }
@@ -104,7 +120,10 @@ void Session::Send(const Json& message) {
 }
 
 void Session::Reply(const Json& id, Json result) {
-  Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+  if (!IsWritten(result)) return Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+  std::string reply = R"({"jsonrpc":"2.0","id":)" + id.dump() + R"(,"result":)";
+  reply.append(WrittenText(result)).push_back('}');
+  send_(reply);
 }
 
 void Session::ReplyError(const Json& id, int code, std::string_view message) {
@@ -116,7 +135,8 @@ void Session::Notify(std::string_view method, Json params) {
 }
 
 void Session::Handle(std::string_view body) {
-  const Json message = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  Message read = ReadMessage(body);
+  const Json& message = read.json;
   if (message.is_discarded()) return ReplyError(nullptr, kParseError, "the message is no JSON");
   if (!message.is_object())
     return ReplyError(nullptr, kInvalidRequest, "a message is a JSON object");
@@ -135,7 +155,9 @@ void Session::Handle(std::string_view body) {
     if (isRequest) return ReplyError(replyId, kInvalidRequest, "not a JSON-RPC 2.0 request");
     return Log("a notification that is no JSON-RPC 2.0 message is dropped");
   }
+  contentChanges_ = std::move(read.changes);
   Dispatch(message, isRequest ? &*id : nullptr, method->get<std::string>());
+  contentChanges_.reset();
 }
 
 void Session::Dispatch(const Json& message, const Json* id, const std::string& name) {
@@ -181,8 +203,8 @@ const LineIndex& Document::Lines() {
   return *lines_;
 }
 
-void Document::Assign(std::string_view newText) {
-  text = newText;
+void Document::Assign(std::string newText) {
+  text = std::move(newText);
   lines_.reset();
 }
 
@@ -191,8 +213,8 @@ void Document::Replace(std::size_t start, std::size_t end, std::string_view with
   lines_.reset();
 }
 
-void Document::Check() {
-  result = CheckText(text, CheckOptions{.recordNames = true, .hints = true});
+CheckResult Document::Check() {
+  return std::exchange(result, CheckText(text, CheckOptions{.recordNames = true, .hints = true}));
 }
 
 // ---- Reading params ---------------------------------------------------------

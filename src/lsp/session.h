@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lsp/framing.h"
+#include "lsp/message.h"
 #include "lsp/text.h"
 #include "result.h"
 
@@ -49,13 +50,15 @@ struct Document {
   std::int64_t version = 0;
   CheckResult result;
 
-  void Assign(std::string_view newText);
+  void Assign(std::string newText);
   // Replaces the bytes [start, end) with `with`.
   void Replace(std::size_t start, std::size_t end, std::string_view with);
   // The line index of the current text, made when first asked for.
   const LineIndex& Lines();
-  // Checks the current text.
-  void Check();
+  // Checks the current text. Returns the result it replaces, for the
+  // caller to free once the diagnostics are out: freeing the names of a
+  // long program is work that the editor need not wait for.
+  [[nodiscard]] CheckResult Check();
 
  private:
   std::optional<LineIndex> lines_;
@@ -83,6 +86,9 @@ class Session {
   Encoding encoding = Encoding::Utf16;
   std::map<std::string, Document, std::less<>> documents;
   void Notify(std::string_view method, Json params);
+  // The contentChanges of the didChange being handled, where the reader
+  // took them as records (they are then missing from its params).
+  std::optional<std::vector<TextChange>> TakeContentChanges() { return std::move(contentChanges_); }
   void Log(std::string_view text) const { log_(text); }
 
  private:
@@ -95,6 +101,7 @@ class Session {
   LogFn log_;
   Phase phase_ = Phase::Starting;
   bool shutDown_ = false;
+  std::optional<std::vector<TextChange>> contentChanges_;
 };
 
 // ---- Reading params: each throws InvalidParams for a missing member or a

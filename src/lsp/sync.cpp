@@ -1,6 +1,7 @@
 // Text sync: the editor's copy of each open document, kept in step by full
 // and incremental changes, and checked again after each one; the findings
 // go back as diagnostics.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,7 @@ constexpr int kSeverityWarning = 2;
 // The scanner's message ends in the byte it rejected; of a character beyond
 // ASCII that is only the first byte, which is no text by itself, so the
 // editor is shown the whole character as the document holds it.
-std::string MessageOf(const Finding& finding, Document& document) {
+std::string ConsoleMessageOf(const Finding& finding, Document& document) {
   std::string message = finding.message;
   if (finding.code != "E0" || !finding.span || message.empty() ||
       static_cast<unsigned char>(message.back()) < 0x80)
@@ -28,6 +29,18 @@ std::string MessageOf(const Finding& finding, Document& document) {
   while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
   return message;
 }
+
+// The message as the editor shows it: the console's text, the name at fault
+// in single quotes where the console leaves it out (as the GNU form writes
+// it), and each hint on a line of its own.
+std::string MessageOf(const Finding& finding, Document& document) {
+  std::string message = ConsoleMessageOf(finding, document);
+  if (!finding.name.empty()) message.append(" '").append(finding.name).append("'");
+  for (const Hint& hint : finding.hints) message.append("\n").append(hint.text);
+  return message;
+}
+
+}  // namespace
 
 Json DiagnosticOf(const Finding& finding, const std::string& uri, Document& document,
                   Encoding encoding) {
@@ -42,6 +55,8 @@ Json DiagnosticOf(const Finding& finding, const std::string& uri, Document& docu
       {"message", MessageOf(finding, document)},
   };
   if (finding.hints.empty()) return diagnostic;
+  // Most editors show the message alone: the hints go there too, one a
+  // line, and to the related information for those that show it.
   Json related = Json::array();
   for (const Hint& hint : finding.hints) {
     const TextRange at = hint.related ? lines.Range(*hint.related, encoding) : range;
@@ -50,6 +65,8 @@ Json DiagnosticOf(const Finding& finding, const std::string& uri, Document& docu
   diagnostic["relatedInformation"] = std::move(related);
   return diagnostic;
 }
+
+namespace {
 
 void Publish(Session& session, const std::string& uri, Document& document) {
   Json diagnostics = Json::array();
@@ -63,7 +80,8 @@ void Publish(Session& session, const std::string& uri, Document& document) {
 // whole new text.
 struct Change {
   std::optional<TextRange> range;
-  const std::string* text;
+  std::string_view text;
+  std::string* owned = nullptr;  // the text's string where it may be moved
 };
 
 // All changes are read before any is made, so that a malformed one leaves
@@ -73,21 +91,174 @@ std::vector<Change> ReadChanges(const Json& params) {
   if (!entries.is_array()) throw ProtocolError{kInvalidParams, "contentChanges is no array"};
   std::vector<Change> changes;
   for (const Json& entry : entries) {
-    Change change{std::nullopt, &StringMember(entry, "text")};
+    Change change{std::nullopt, StringMember(entry, "text")};
     if (entry.contains("range")) change.range = RangeMember(entry, "range");
     changes.push_back(change);
   }
   return changes;
 }
 
-void Apply(Document& document, const Change& change, Encoding encoding) {
-  if (!change.range) return document.Assign(*change.text);
-  const LineIndex& lines = document.Lines();
-  std::size_t start = lines.Offset(change.range->start, encoding);
-  std::size_t end = lines.Offset(change.range->end, encoding);
-  if (end < start) std::swap(start, end);
-  document.Replace(start, end, *change.text);
+// The changes as the message reader took them (well formed, all of them);
+// a whole new text is moved into the document rather than copied.
+std::vector<Change> ChangesOf(std::vector<TextChange>& taken) {
+  std::vector<Change> changes;
+  changes.reserve(taken.size());
+  for (TextChange& change : taken) changes.push_back({change.range, change.text, &change.text});
+  return changes;
 }
+
+bool PositionBefore(const TextPosition& a, const TextPosition& b) {
+  return a.line != b.line ? a.line < b.line : a.character < b.character;
+}
+
+// Where `from` moves to past `text`: a line further for each line end in it
+// (CR LF, LF or CR), and then the units of its last line.
+TextPosition Past(TextPosition from, std::string_view text, Encoding encoding) {
+  std::size_t tail = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    ++from.line;
+    from.character = 0;
+    tail = i + 1;
+  }
+  for (std::size_t i = tail; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (encoding == Encoding::Utf8) ++from.character;
+    else if ((byte & 0xC0) != 0x80) from.character += byte >= 0xF0 ? 2 : 1;
+  }
+  return from;
+}
+
+// The ranged changes of one didChange, made on the text in one pass at the
+// end rather than one after the other: a multi-cursor edit sends thousands
+// of small ones, and each made alone would move the rest of the text and
+// need a new line index. Each change's range is given in the text that the
+// changes before it have made; while they come in order, first to last or
+// last to first, each range can be read in the text as it was, by the line
+// index that it already has. A change out of that order, or one whose edge
+// could join a CR and an LF into one line end, first makes the changes
+// gathered so far and is then made alone, as before.
+//
+// Before changing this, run the many-edit figures of bench/lsp_bench.
+class Edits {
+ public:
+  Edits(Document& document, Encoding encoding) : document_(document), encoding_(encoding) {}
+
+  void Apply(const Change& change) {
+    if (!change.range) {
+      pending_.clear();
+      order_ = Order::Any;
+      return document_.Assign(change.owned ? std::move(*change.owned) : std::string(change.text));
+    }
+    if (Gather(*change.range, change.text)) return;
+    Make();
+    if (Gather(*change.range, change.text)) return;
+    // Made alone, on the text as it is now.
+    const LineIndex& lines = document_.Lines();
+    std::size_t start = lines.Offset(change.range->start, encoding_);
+    std::size_t end = lines.Offset(change.range->end, encoding_);
+    if (end < start) std::swap(start, end);
+    document_.Replace(start, end, change.text);
+  }
+
+  // Makes the changes gathered, in one pass over the text.
+  void Make() {
+    if (pending_.empty()) return;
+    if (order_ == Order::LastToFirst) std::reverse(pending_.begin(), pending_.end());
+    const std::string& old = document_.text;
+    std::string text;
+    std::size_t size = old.size();
+    for (const Pending& p : pending_) size += p.text.size() - (p.end - p.start);
+    text.reserve(size);
+    std::size_t at = 0;
+    for (const Pending& p : pending_) {
+      text.append(old, at, p.start - at);
+      text.append(p.text);
+      at = p.end;
+    }
+    text.append(old, at);
+    document_.Assign(std::move(text));
+    pending_.clear();
+    order_ = Order::Any;
+  }
+
+ private:
+  struct Pending {
+    std::size_t start, end;  // bytes of the text as it was
+    std::string_view text;
+  };
+  enum class Order : std::uint8_t { Any, FirstToLast, LastToFirst };
+
+  // Reads `range` in the text as it was and gathers the change; false if
+  // it cannot be read so.
+  bool Gather(TextRange range, std::string_view with) {
+    if (PositionBefore(range.end, range.start)) return false;
+    const LineIndex& lines = document_.Lines();
+    std::size_t start, end;
+    if (pending_.empty()) {
+      start = lines.Offset(range.start, encoding_);
+      end = lines.Offset(range.end, encoding_);
+      if (end < start) return false;
+    } else if (order_ != Order::FirstToLast && PositionBefore(range.end, firstStart_)) {
+      // Before every change gathered: the text there is as it was.
+      start = lines.Offset(range.start, encoding_);
+      end = lines.Offset(range.end, encoding_);
+      if (end >= pending_.back().start) return false;
+      order_ = Order::LastToFirst;
+    } else if (order_ != Order::LastToFirst && PositionBefore(lastEndNow_, range.start)) {
+      start = lines.Offset(Then(range.start), encoding_);
+      end = lines.Offset(Then(range.end), encoding_);
+      if (start <= pending_.back().end || end < start) return false;
+      order_ = Order::FirstToLast;
+    } else {
+      return false;
+    }
+    if (JoinsLineEnds(start, end, with)) return false;
+    // Where the change starts and ends in the text as it is now.
+    const TextPosition startThen = lines.TextPositionAt(start, encoding_);
+    TextPosition startNow = startThen;
+    if (order_ == Order::FirstToLast) {
+      if (startThen.line == lastEndThen_.line)
+        startNow = {lastEndNow_.line, lastEndNow_.character + (startThen.character - lastEndThen_.character)};
+      else
+        startNow.line += lastEndNow_.line - lastEndThen_.line;
+    }
+    if (pending_.empty()) firstStart_ = startThen;
+    if (order_ == Order::LastToFirst) firstStart_ = startThen;
+    lastEndNow_ = Past(startNow, with, encoding_);
+    lastEndThen_ = lines.TextPositionAt(end, encoding_);
+    pending_.push_back({start, end, with});
+    return true;
+  }
+
+  // A position in the text as it is now, after the last change gathered
+  // (which came first to last), in the text as it was: lines below that
+  // change are moved by the lines it added, and its last line by the units.
+  TextPosition Then(TextPosition now) const {
+    if (now.line > lastEndNow_.line) return {now.line - (lastEndNow_.line - lastEndThen_.line), now.character};
+    return {lastEndThen_.line, lastEndThen_.character + (now.character - lastEndNow_.character)};
+  }
+
+  // Whether replacing bytes [start, end) by `with` could put a CR and an LF
+  // side by side, which would make two line ends one.
+  bool JoinsLineEnds(std::size_t start, std::size_t end, std::string_view with) const {
+    const std::string& text = document_.text;
+    const char before = start > 0 ? text[start - 1] : '\0';
+    const char after = end < text.size() ? text[end] : '\0';
+    const char first = with.empty() ? after : with.front();
+    const char last = with.empty() ? before : with.back();
+    return (before == '\r' && first == '\n') || (last == '\r' && after == '\n');
+  }
+
+  Document& document_;
+  Encoding encoding_;
+  std::vector<Pending> pending_;  // in the order gathered
+  Order order_ = Order::Any;
+  TextPosition firstStart_;   // of the first change in the text, as it was
+  TextPosition lastEndNow_;   // the end of the last change gathered, now
+  TextPosition lastEndThen_;  // the same place in the text as it was
+};
 
 }  // namespace
 
@@ -99,16 +270,19 @@ void DidOpen(Session& session, const Json& params) {
   Document& document = session.documents[uri];
   document.Assign(text);
   document.version = version;
-  document.Check();
+  const CheckResult replaced = document.Check();
   Publish(session, uri, document);
 }
 
 void DidChange(Session& session, const Json& params) {
   auto& [uri, document] = OpenDocument(session, params);
   const std::int64_t version = IntegerMember(Member(params, "textDocument"), "version");
-  for (const Change& change : ReadChanges(params)) Apply(document, change, session.encoding);
+  std::optional<std::vector<TextChange>> taken = session.TakeContentChanges();
+  Edits edits(document, session.encoding);
+  for (const Change& change : taken ? ChangesOf(*taken) : ReadChanges(params)) edits.Apply(change);
+  edits.Make();
   document.version = version;
-  document.Check();
+  const CheckResult replaced = document.Check();
   Publish(session, uri, document);
 }
 
@@ -116,7 +290,8 @@ void DidSave(Session& session, const Json& params) {
   auto& [uri, document] = OpenDocument(session, params);
   if (params.contains("text")) {
     document.Assign(StringMember(params, "text"));
-    document.Check();
+    const CheckResult replaced = document.Check();
+    return Publish(session, uri, document);
   }
   Publish(session, uri, document);
 }

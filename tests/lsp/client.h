@@ -2,7 +2,9 @@
 // and keeps what the session sends back, parsed.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,21 @@ class Client {
                               {{"textDocument", {{"uri", uri}, {"version", version}}}, {"contentChanges", changes}}));
   }
 
+  // Applies the server's text edits of one document as an editor does: in
+  // one change, from the last edit to the first, so that each edit's range
+  // still means the text it was made for. Returns the diagnostics then.
+  Json ApplyEdits(const std::string& uri, int version, Json edits) {
+    std::sort(edits.begin(), edits.end(), [](const Json& a, const Json& b) {
+      const Json& x = a["range"]["start"];
+      const Json& y = b["range"]["start"];
+      return std::pair(x["line"].get<int>(), x["character"].get<int>()) >
+             std::pair(y["line"].get<int>(), y["character"].get<int>());
+    });
+    Json changes = Json::array();
+    for (const Json& edit : edits) changes.push_back({{"range", edit["range"]}, {"text", edit["newText"]}});
+    return Change(uri, version, changes);
+  }
+
   // The diagnostics of the one publishDiagnostics among `sent`, or null.
   static Json PublishedIn(const std::vector<Json>& sent) {
     Json found;
@@ -70,6 +87,22 @@ class Client {
   std::vector<std::string> logged_;
   int lastId_ = 0;
 };
+
+// A program whose names show the checker's scoping: a local that hides a
+// global, a constant, nested procedures, a call, closing names, and a use
+// in other letters than its declaration. Lines and columns from 0.
+inline const std::string kScopesProgram =
+    "MODULE Scopes;\n"                 // 0
+    "CONST Max = $FF;\n"               // 1
+    "VAR a, b;\n"                      // 2
+    "PROCEDURE Outer;\n"               // 3
+    "  VAR a;\n"                       // 4
+    "  PROCEDURE Inner;\n"             // 5
+    "  BEGIN a := Max END Inner;\n"    // 6
+    "BEGIN Inner; b := a END Outer;\n" // 7
+    "BEGIN\n"                          // 8
+    "  A := b; Outer\n"                // 9
+    "END Scopes;\n";                   // 10
 
 inline Json Pos(int line, int character) { return {{"line", line}, {"character", character}}; }
 inline Json Range(int l1, int c1, int l2, int c2) { return {{"start", Pos(l1, c1)}, {"end", Pos(l2, c2)}}; }

@@ -7,19 +7,7 @@ namespace {
 
 const std::string kUri = "file:///work/scopes.mod";
 
-// Lines from 0; the columns below count from 0 as well.
-const std::string kProgram =
-    "MODULE Scopes;\n"                 // 0
-    "CONST Max = $FF;\n"               // 1
-    "VAR a, b;\n"                      // 2
-    "PROCEDURE Outer;\n"               // 3
-    "  VAR a;\n"                       // 4
-    "  PROCEDURE Inner;\n"             // 5
-    "  BEGIN a := Max END Inner;\n"    // 6
-    "BEGIN Inner; b := a END Outer;\n" // 7
-    "BEGIN\n"                          // 8
-    "  a := b; Outer\n"                // 9
-    "END Scopes;\n";                   // 10
+const std::string& kProgram = kScopesProgram;
 
 Client Opened(const std::string& text) {
   Client client;

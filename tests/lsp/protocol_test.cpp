@@ -134,8 +134,12 @@ TEST(LspProtocol, InitializeTellsTheCapabilities) {
   const Json& capabilities = result["capabilities"];
   EXPECT_EQ(capabilities["textDocumentSync"],
             Json::parse(R"({"openClose":true,"change":2,"save":{"includeText":false}})"));
-  for (const char* provider : {"documentSymbolProvider", "definitionProvider", "hoverProvider"})
+  for (const char* provider : {"documentSymbolProvider", "definitionProvider", "hoverProvider",
+                               "referencesProvider", "documentHighlightProvider", "foldingRangeProvider"})
     EXPECT_EQ(capabilities[provider], true) << provider;
+  EXPECT_EQ(capabilities["renameProvider"], Json({{"prepareProvider", true}}));
+  EXPECT_EQ(capabilities["codeActionProvider"], Json({{"codeActionKinds", {"quickfix"}}}));
+  EXPECT_TRUE(capabilities["completionProvider"].is_object());
   EXPECT_EQ(result["serverInfo"]["name"], "parser");
 }
 

@@ -8,6 +8,11 @@ namespace {
 
 const std::string kUri = "file:///work/m.mod";
 
+std::string FirstLine(const Json& message) {
+  const std::string text = message.get<std::string>();
+  return text.substr(0, text.find('\n'));
+}
+
 Client Initialized(const char* encoding = "utf-16") {
   Client client;
   client.Initialize({{"general", {{"positionEncodings", {encoding}}}}});
@@ -25,7 +30,7 @@ TEST(LspDiagnostics, PublishesEachFindingWithItsRangeSeverityAndCode) {
       {"clean", "MODULE m;\r\nBEGIN\r\nEND m;\r\n", {}},
       {"unknown name",
        "MODULE m;\r\nVAR a;\r\nBEGIN\r\n  a := b\r\nEND m;",
-       {{"E4", 1, "Error 4: Unknown Identifier", Range(3, 7, 3, 8)}}},
+       {{"E4", 1, "Error 4: Unknown Identifier 'B'", Range(3, 7, 3, 8)}}},
       {"two warnings, no error",
        "MODULE m;\nBEGIN\nEND n; x",
        {{"W1", 2, "Warning: Module ID <> End ID", Range(2, 4, 2, 5)},
@@ -54,7 +59,9 @@ TEST(LspDiagnostics, PublishesEachFindingWithItsRangeSeverityAndCode) {
       const auto& [code, severity, message, range] = c.expected[i];
       EXPECT_EQ(diagnostics[i]["code"], code);
       EXPECT_EQ(diagnostics[i]["severity"], severity);
-      EXPECT_EQ(diagnostics[i]["message"], message);
+      // The console's text comes first; what follows it is the name at
+      // fault and the hints (shown below).
+      EXPECT_EQ(FirstLine(diagnostics[i]["message"]), message);
       EXPECT_EQ(diagnostics[i]["range"], range) << code;
       EXPECT_EQ(diagnostics[i]["source"], "parser");
     }
@@ -103,7 +110,7 @@ TEST(LspDiagnostics, ShowsTheWholeCharacterThatTheScannerRejects) {
     const Json diagnostics =
         client.Open(kUri, std::string("MODULE m; BEGIN ") + c.character + " END m;")["diagnostics"];
     ASSERT_EQ(diagnostics.size(), 1u);
-    EXPECT_EQ(diagnostics[0]["message"],
+    EXPECT_EQ(FirstLine(diagnostics[0]["message"]),
               std::string("Error 0: Scanner: Unexpected Char Found in Stream: ") + c.character);
     EXPECT_EQ(diagnostics[0]["range"], Range(0, 16, 0, c.end));
   }
@@ -177,6 +184,29 @@ TEST(LspDiagnostics, GivesTheCheckersHintsAsRelatedInformation) {
   }
 }
 
+// Editors that show only the message still show all: the name at fault as
+// the GNU form quotes it, then each hint on a line of its own.
+TEST(LspDiagnostics, TheMessageHoldsTheNameAtFaultAndEachHint) {
+  Client client = Initialized();
+  client.Open(kUri, "MODULE m; VAR price;\nBEGIN\n  price := prise\nEND m;");
+  CheckResult& result = client.session().documents.at(kUri).result;
+  ASSERT_EQ(result.findings.size(), 1u);
+  // The hints as the check made them, and one more, so that two are shown.
+  std::vector<Hint>& hints = result.findings.front().hints;
+  ASSERT_FALSE(hints.empty());
+  hints.push_back({"a second hint", std::nullopt});
+  std::string expected = "Error 4: Unknown Identifier 'PRISE'";
+  for (const Hint& hint : hints) expected += "\n" + hint.text;
+  const Json diagnostics = Client::PublishedIn(client.Notify(
+      "textDocument/didSave", {{"textDocument", {{"uri", kUri}}}}))["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(diagnostics[0]["message"], expected);
+  EXPECT_NE(expected.find("PRICE"), std::string::npos) << "the check's own hint names PRICE";
+  EXPECT_EQ(diagnostics[0]["relatedInformation"].size(), hints.size());
+  EXPECT_EQ(diagnostics[0]["code"], "E4");
+  EXPECT_EQ(diagnostics[0]["source"], "parser");
+}
+
 TEST(LspSync, AppliesIncrementalChangesInOrder) {
   struct Case {
     const char* name;
@@ -202,6 +232,60 @@ TEST(LspSync, AppliesIncrementalChangesInOrder) {
     client.Open(kUri, "MODULE m;\r\nBEGIN\r\nEND m;");
     client.Change(kUri, 2, c.changes);
     EXPECT_EQ(client.session().documents.at(kUri).text, c.text);
+  }
+}
+
+// Many edits in one change (a multi-cursor edit) are made together; the text
+// must come out as if each were made alone, on the text the ones before it
+// made, whatever their order, line ends and characters.
+TEST(LspSync, ManyEditsInOneChangeMakeTheTextThatEachAloneWould) {
+  const std::string start =
+      "MODULE m;\r\n(* f\u00fcr \U0001F600 *) VAR a;\nBEGIN\r  a := 1;\n\n  WRITE a\r\nEND m;";
+  const char* const kTexts[] = {"", "x", "\u00e9", "\U0001F600y", "\n", "\r", "\r\n", "a\nb", "\n\r"};
+  for (const char* encoding : {"utf-16", "utf-8"}) {
+    const lsp::Encoding units = std::string(encoding) == "utf-8" ? lsp::Encoding::Utf8 : lsp::Encoding::Utf16;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t below) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % below;
+    };
+    for (int round = 0; round < 300; ++round) {
+      SCOPED_TRACE(std::string(encoding) + " round " + std::to_string(round));
+      // Edits first to last, last to first, or anywhere: each range read in
+      // the text that the ones before it made, as the editor sends them.
+      const std::uint32_t order = next(3);
+      std::string expected = start;
+      Json changes = Json::array();
+      std::int64_t line = order == 1 ? 8 : 0, character = order == 1 ? 9 : 0;
+      for (int i = 0, count = 1 + static_cast<int>(next(8)); i < count; ++i) {
+        const lsp::LineIndex lines(expected);
+        lsp::TextPosition from{line, character};
+        if (order == 0) from = {line + next(2), character + next(4)};
+        if (order == 1) from = {std::max<std::int64_t>(0, line - next(2)), std::max<std::int64_t>(0, character - next(4))};
+        if (order == 2) from = {next(8), next(12)};
+        lsp::TextPosition to = {from.line + (next(4) == 0 ? 1 : 0), from.character + next(3)};
+        const std::string with = kTexts[next(std::size(kTexts))];
+        std::size_t a = lines.Offset(from, units), b = lines.Offset(to, units);
+        if (b < a) std::swap(a, b);
+        expected.replace(a, b - a, with);
+        changes.push_back({{"range", Range(static_cast<int>(from.line), static_cast<int>(from.character),
+                                           static_cast<int>(to.line), static_cast<int>(to.character))},
+                           {"text", with}});
+        const lsp::LineIndex after(expected);
+        const lsp::TextPosition past = after.TextPositionAt(a + with.size(), units);
+        line = past.line;
+        character = past.character;
+        if (order == 1) {
+          const lsp::TextPosition before = after.TextPositionAt(a, units);
+          line = before.line;
+          character = before.character;
+        }
+      }
+      Client client = Initialized(encoding);
+      client.Open(kUri, start);
+      client.Change(kUri, 2, changes);
+      ASSERT_EQ(client.session().documents.at(kUri).text, expected) << changes.dump();
+    }
   }
 }
 

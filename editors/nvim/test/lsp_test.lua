@@ -3,7 +3,9 @@
 -- diagnostic and checks it; mends the fault by an edit and sees the
 -- diagnostic go; jumps from a name to its declaration; shows a hover and
 -- the outline through the commands a user calls (vim.lsp.buf.hover and
--- document_symbol), the outline's nesting also by a request; checks the
+-- document_symbol), the outline's nesting also by a request; lists the
+-- references, asks for completion, renames a name (and is refused a
+-- keyword) and applies a quick fix, all through vim.lsp.buf; checks the
 -- filetype detection and highlighting, also of a view opened in the middle
 -- of a file.
 --
@@ -52,7 +54,8 @@ local function test_diagnostics_come_and_go()
   check(d.lnum == 8 and d.col == 8 and d.end_lnum == 8 and d.end_col == 12,
         'range of the diagnostic: %s', vim.inspect(d))
   check(d.severity == vim.diagnostic.severity.ERROR, 'severity: %s', tostring(d.severity))
-  check(d.message == 'Error 4: Unknown Identifier', 'message: %q', d.message)
+  -- The message holds the name at fault and, on a line of its own, the hint.
+  check(d.message:match("^Error 4: Unknown Identifier 'MEEN'\n.*'MEAN'") ~= nil, 'message: %q', d.message)
   check(d.source == 'parser', 'source: %q', tostring(d.source))
 
   -- Mend the name as a user would, in the buffer; the change goes to the
@@ -108,6 +111,105 @@ local function test_outline()
         'the outline: %s', table.concat(items, ', '))
   vim.cmd('cclose')
   vim.api.nvim_set_current_win(source_win)
+end
+
+-- The references as a user lists them: the quickfix list, one item a place.
+local function test_references()
+  -- On "a" in "  mean := (a + b) / 2" (line 8).
+  vim.api.nvim_win_set_cursor(0, { 8, 11 })
+  local source_win = vim.api.nvim_get_current_win()
+  vim.fn.setqflist({}, 'r')
+  vim.lsp.buf.references()
+  wait_for('the references in the quickfix list', function() return #vim.fn.getqflist() > 0 end)
+  local places = {}
+  for _, item in ipairs(vim.fn.getqflist()) do
+    table.insert(places, item.lnum .. ':' .. item.col)
+  end
+  check(table.concat(places, ' ') == '3:5 6:3 8:12', 'the references: %s', table.concat(places, ' '))
+  vim.cmd('cclose')
+  vim.api.nvim_set_current_win(source_win)
+end
+
+-- Completion as a user asks for it in Insert mode: the items that the
+-- popup would show (vim.fn.complete, which draws it, records them here).
+local function test_completion()
+  -- At the end of "  WRITE mean" on line 9, as after typing it (the cursor
+  -- stands past the line's end as in Insert mode): the variables, no
+  -- keyword.
+  local saved_virtualedit = vim.o.virtualedit
+  vim.o.virtualedit = 'onemore'
+  vim.api.nvim_win_set_cursor(0, { 9, 12 })
+  local saved = vim.fn.complete
+  local words = nil
+  vim.fn.complete = function(_, matches)
+    words = {}
+    for _, m in ipairs(matches) do table.insert(words, m.word .. ':' .. (m.kind or '')) end
+    table.sort(words)
+  end
+  vim.lsp.buf.completion()
+  local ok = vim.wait(timeout, function() return words ~= nil end, 20)
+  vim.fn.complete = saved
+  vim.o.virtualedit = saved_virtualedit
+  check(ok, 'timed out waiting for the completion items')
+  check(table.concat(words, ' ') == 'a:Variable b:Variable mean:Variable', 'the items: %s', table.concat(words, ' '))
+end
+
+-- A rename as a user makes it: every place of the name changes; a keyword
+-- is refused with an error that the user sees, and nothing changes.
+local function test_rename()
+  vim.api.nvim_win_set_cursor(0, { 9, 9 })
+  vim.lsp.buf.rename('average')
+  wait_for('the rename', function() return vim.fn.getline(9) == '  WRITE average' end)
+  check(vim.fn.getline(3) == 'VAR a, b, average;' and vim.fn.getline(8) == '  average := (a + b) / 2;',
+        'renamed: %s', vim.inspect(vim.api.nvim_buf_get_lines(0, 0, -1, false)))
+  local saved = vim.notify
+  local shown = nil
+  vim.notify = function(message, level) if level == vim.log.levels.ERROR then shown = message end end
+  local before = vim.api.nvim_buf_get_lines(0, 0, -1, false)
+  vim.lsp.buf.rename('While')
+  local ok = vim.wait(timeout, function() return shown ~= nil end, 20)
+  vim.notify = saved
+  check(ok, 'no error shown for a rename to a keyword')
+  check(shown:match("'While' is a keyword") ~= nil, 'the error shown: %q', shown)
+  check(vim.deep_equal(vim.api.nvim_buf_get_lines(0, 0, -1, false), before), 'a refused rename changed the text')
+end
+
+-- A quick fix as a user applies it: the one action offered is chosen from
+-- the menu (vim.ui.select, here choosing as the user would), and the fault
+-- is mended.
+local function test_code_action()
+  local path = vim.fn.tempname() .. '.mod'
+  vim.fn.writefile({ 'MODULE m; VAR a;', 'BEGIN', '  a = 1', 'END m;' }, path)
+  vim.cmd('edit ' .. vim.fn.fnameescape(path))
+  wait_for('the diagnostic', function() return #vim.diagnostic.get(0) > 0 end)
+  vim.api.nvim_win_set_cursor(0, { 3, 4 })
+  local saved = vim.ui.select
+  local titles = nil
+  vim.ui.select = function(items, opts, on_choice)
+    titles = {}
+    -- format_item gives gsub's two results; the title is the first.
+    for _, item in ipairs(items) do table.insert(titles, (opts.format_item(item))) end
+    on_choice(items[1], 1)
+  end
+  vim.lsp.buf.code_action()
+  local ok = vim.wait(timeout, function() return vim.fn.getline(3) == '  a := 1' end, 20)
+  vim.ui.select = saved
+  check(ok, 'the quick fix was not applied: %q (offered: %s)', vim.fn.getline(3), vim.inspect(titles))
+  check(#titles == 1 and titles[1] == "Replace '=' with ':='", 'the actions offered: %s', vim.inspect(titles))
+  wait_for('the diagnostics to clear', function() return #vim.diagnostic.get(0) == 0 end)
+end
+
+-- A program that came with a byte order mark is saved without one, as the
+-- checker reads it.
+local function test_saves_without_a_byte_order_mark()
+  local path = vim.fn.tempname() .. '.mod'
+  vim.fn.writefile({ '\239\187\191MODULE m;', 'BEGIN END m;' }, path, 'b')
+  vim.cmd('edit ' .. vim.fn.fnameescape(path))
+  check(not vim.bo.bomb, "'bomb' is set for a .mod file")
+  vim.cmd('write')
+  local bytes = vim.fn.readfile(path, 'b')[1]
+  check(bytes == 'MODULE m;', 'the first line saved: %q', bytes)
+  vim.cmd('bwipeout!')
 end
 
 -- Where vim.lsp.start exists (Neovim 0.8 and later) the setup uses it, and
@@ -200,6 +302,11 @@ local ok, err = pcall(function()
   test_diagnostics_come_and_go()
   test_definition_and_hover()
   test_outline()
+  test_references()
+  test_completion()
+  test_rename()
+  test_code_action()
+  test_saves_without_a_byte_order_mark()
   test_start_where_it_exists()
   test_detection_and_highlighting()
   test_highlighting_from_the_middle()

@@ -42,7 +42,8 @@ test('with parser --lsp the editor gets diagnostics, hover, definition and the o
       () => `; the client's output: ${editor.shown.output.join('\n')}`);
     const [diagnostic, ...more] = diagnostics();
     assert.deepEqual(more, []);
-    assert.equal(diagnostic.message, 'Error 4: Unknown Identifier');
+    // The message holds the name at fault and, on a line of its own, the hint.
+    assert.match(diagnostic.message, /^Error 4: Unknown Identifier 'MEEN'\n.*'MEAN'/);
     assert.equal(diagnostic.severity, editor.vscode.DiagnosticSeverity.Error);
     assert.equal(diagnostic.source, 'parser');
     assert.equal(diagnostic.code, 'E4');

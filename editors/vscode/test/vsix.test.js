@@ -22,7 +22,7 @@ function pack() {
   fs.rmSync(out, { force: true });
   const vsce = path.join(path.dirname(resolveInstalled('@vscode/vsce/package.json')), 'vsce');
   resolveInstalled('esbuild');
-  execFileSync(process.execPath, [vsce, 'package', '--no-dependencies', '--skip-license',
+  execFileSync(process.execPath, [vsce, 'package', '--no-dependencies',
     '--allow-missing-repository', '--out', out], { cwd: root, stdio: ['ignore', 'pipe', 'inherit'] });
   return out;
 }
@@ -51,12 +51,14 @@ function readZip(file) {
   });
 }
 
+const xml = (entries) => entries.get('extension.vsixmanifest').toString('utf8');
+
 test('the .vsix holds the manifest, the grammar and the self-contained client', async () => {
   const entries = await readZip(pack());
   const names = [...entries.keys()].sort();
   for (const name of ['extension.vsixmanifest', 'extension/package.json',
     'extension/language-configuration.json', 'extension/syntaxes/mod.tmLanguage.json',
-    'extension/dist/extension.js']) {
+    'extension/dist/extension.js', 'extension/images/icon.png']) {
     assert.ok(entries.has(name), `${name} is missing; the package holds ${names.join(', ')}`);
   }
   assert.deepEqual(names.filter((n) => n.includes('node_modules')), []);
@@ -67,6 +69,21 @@ test('the .vsix holds the manifest, the grammar and the self-contained client', 
   assert.equal(inPackage(packed.main), 'extension/dist/extension.js');
   const [language] = packed.contributes.languages;
   assert.ok(entries.has(inPackage(language.configuration)), language.configuration);
+  // VS Code names the language by its first alias.
+  assert.equal(language.aliases[0], 'Teaching language (parser)');
+
+  // The licence and the icon, as the manifest names them: the icon a PNG
+  // file of the size the marketplace asks for.
+  const license = [...entries.keys()].find((n) => /^extension\/LICENSE(\.txt|\.md)?$/i.test(n));
+  assert.ok(license, `no licence in ${names.join(', ')}`);
+  assert.match(entries.get(license).toString('utf8'), /^MIT License/);
+  assert.match(xml(entries), /<License>extension\/LICENSE/);
+  const icon = entries.get(inPackage(packed.icon));
+  assert.deepEqual([...icon.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  assert.deepEqual([icon.readUInt32BE(16), icon.readUInt32BE(20)], [128, 128]);
+
+  // Saved without a byte order mark, which the checker would reject.
+  assert.equal(packed.contributes.configurationDefaults['[mod]']['files.encoding'], 'utf8');
   const [grammar] = packed.contributes.grammars;
   assert.equal(JSON.parse(entries.get(inPackage(grammar.path))).scopeName, grammar.scopeName);
 
@@ -79,7 +96,6 @@ test('the .vsix holds the manifest, the grammar and the self-contained client', 
   assert.deepEqual(foreign, []);
   assert.ok(required.has('vscode'), 'the client does not load the vscode module');
 
-  const xml = entries.get('extension.vsixmanifest').toString('utf8');
-  assert.match(xml, new RegExp(`Id="${manifest.name}"`));
-  assert.match(xml, new RegExp(`Version="${manifest.version.replace(/\./g, '\\.')}"`));
+  assert.match(xml(entries), new RegExp(`Id="${manifest.name}"`));
+  assert.match(xml(entries), new RegExp(`Version="${manifest.version.replace(/\./g, '\\.')}"`));
 });

@@ -10,8 +10,23 @@ local M = {}
 
 M.config = { cmd = { 'parser', '--lsp' } }
 
+-- A refused rename (a clash, a keyword) is an error reply, which Neovim 0.7
+-- drops unseen: it is shown, as later versions show it.
+local function rename(err, result, ctx, config)
+  if err then
+    vim.notify('rename: ' .. err.message, vim.log.levels.ERROR)
+    return
+  end
+  return vim.lsp.handlers['textDocument/rename'](err, result, ctx, config)
+end
+
 local function client_config()
-  return { name = 'parser', cmd = M.config.cmd, root_dir = vim.fn.getcwd() }
+  return {
+    name = 'parser',
+    cmd = M.config.cmd,
+    root_dir = vim.fn.getcwd(),
+    handlers = { ['textDocument/rename'] = rename },
+  }
 end
 
 -- Neovim 0.7: the client is kept here, and started again if it has stopped.

@@ -1,0 +1,60 @@
+// Quick fixes: the edit that a hint carries, offered as a code action for
+// the finding it mends.
+#include "lsp/handlers.h"
+#include "lsp/names.h"
+
+namespace lsp {
+namespace {
+
+// The source text of `span`.
+std::string TextOf(Document& document, const Span& span) {
+  const LineIndex& lines = document.Lines();
+  const std::size_t start = lines.Offset(span.start);
+  const std::size_t end = std::max(start, lines.Offset(span.end));
+  return document.text.substr(start, end - start);
+}
+
+// What applying `fix` does, in a few words.
+std::string TitleOf(Document& document, const Fix& fix) {
+  const std::string old = TextOf(document, fix.span);
+  if (old.empty()) return "Insert '" + fix.text + "'";
+  if (fix.text.empty()) return "Delete '" + old + "'";
+  return "Replace '" + old + "' with '" + fix.text + "'";
+}
+
+// Whether the finding's place meets the range the editor asks about (a
+// finding without a place stands at the start of the document).
+bool Meets(const TextRange& finding, const TextRange& asked) {
+  const auto before = [](TextPosition a, TextPosition b) {
+    return a.line != b.line ? a.line < b.line : a.character < b.character;
+  };
+  return !before(finding.end, asked.start) && !before(asked.end, finding.start);
+}
+
+}  // namespace
+
+Json CodeActions(Session& session, const Json& params) {
+  auto& [uri, document] = OpenDocument(session, params);
+  const TextRange asked = RangeMember(params, "range");
+  const LineIndex& lines = document.Lines();
+  Json actions = Json::array();
+  for (const Finding& finding : document.result.findings) {
+    const TextRange at = finding.span ? lines.Range(*finding.span, session.encoding) : TextRange{};
+    if (!Meets(at, asked)) continue;
+    std::size_t fixes = 0;
+    for (const Hint& hint : finding.hints) fixes += hint.fix.has_value();
+    for (const Hint& hint : finding.hints) {
+      if (!hint.fix) continue;
+      const Json edit = {{"range", ToJson(lines.Range(hint.fix->span, session.encoding))},
+                         {"newText", hint.fix->text}};
+      actions.push_back({{"title", TitleOf(document, *hint.fix)},
+                         {"kind", "quickfix"},
+                         {"diagnostics", {DiagnosticOf(finding, uri, document, session.encoding)}},
+                         {"isPreferred", fixes == 1},
+                         {"edit", {{"changes", {{uri, {edit}}}}}}});
+    }
+  }
+  return actions;
+}
+
+}  // namespace lsp
