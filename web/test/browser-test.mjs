@@ -5,10 +5,12 @@
 // mark; nesting past the limit gives the report and the page checks on; the
 // page works opened from its folder as well; it links the licences of what
 // it bundles. Then what a student meets: the finding's place and the
-// console's line, findings that take the cursor to their token, the fault
-// brought into view, go to line, the program kept across a reload and
-// shared as a link, Tab in the editor, the example list, the fix button, the
-// page at phone width and in dark mode, and axe-core's verdict. Screenshots
+// console's lines, findings that take the cursor to their token, the fault
+// brought into view at desktop and phone sizes, go to line from anywhere,
+// the program kept across a reload and shared as a link, a link that never
+// replaces the student's own program unasked, Tab in the editor, the
+// example list, the fix button, the page at phone width and in dark mode,
+// and axe-core's verdict. Screenshots
 // at desktop and phone width, light and dark, go into the folder given.
 //   node web/test/browser-test.mjs --page <dir> --module <parser_web.js>
 //        --examples <dir> --screenshots <dir>
@@ -671,19 +673,29 @@ async function axeViolations(page) {
     .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
-test("axe-core finds no serious or critical violation: at load, with a fault shown, in dark mode", async () => {
+test("axe-core finds no serious or critical violation: at load, with a fault shown, a link offered, in dark mode", async () => {
+  const showFault = (text) => async (page) => {
+    await load(page, text);
+    await page.click("#share");
+  };
+  // A link's program offered beside the student's own.
+  const offerLink = async (page) => {
+    await load(page, "MODULE Mine;\nBEGIN\nEND Mine;\n");
+    await page.goto("about:blank");
+    await page.goto(linkFor(`${server.origin}/`, "MODULE Shared;\nBEGIN\nEND Shared;\n"));
+    await page.waitForSelector("body[data-ready]");
+    await page.waitForSelector("#link-offer", { state: "visible" });
+  };
   const states = [
     ["at load, light", "light", null],
-    ["a fault with a fix shown, light", "light", "MODULE M;\nVAR x;\nBEGIN\n  x = 1\nEND M;\n"],
+    ["a fault with a fix shown, light", "light", showFault("MODULE M;\nVAR x;\nBEGIN\n  x = 1\nEND M;\n")],
+    ["a link offered, light", "light", offerLink],
     ["at load, dark", "dark", null],
-    ["a fault shown, dark", "dark", UNKNOWN_AT_LINE_END],
+    ["a fault shown, dark", "dark", showFault(UNKNOWN_AT_LINE_END)],
   ];
-  for (const [name, colorScheme, text] of states) {
+  for (const [name, colorScheme, prepare] of states) {
     const { page, errors } = await openPage(undefined, { colorScheme, bypassCSP: true });
-    if (text) {
-      await load(page, text);
-      await page.click("#share");
-    }
+    if (prepare) await prepare(page);
     assert.deepEqual(await axeViolations(page), [], name);
     assert.deepEqual(errors, []);
     await closePage(page);
