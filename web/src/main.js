@@ -201,9 +201,10 @@ function runCheck() {
   pending = 0;
   const state = view.state;
   const started = performance.now();
+  const text = state.doc.toString();
   let answer;
   try {
-    answer = checker.check(state.doc.toString());
+    answer = checker.check(text);
   } catch (error) {
     console.error("the check failed:", error);
     statusLine.textContent = `The check failed: ${error}`;
@@ -220,7 +221,6 @@ function runCheck() {
   pageState.lastCheckMs = performance.now() - started;  // the check with its marks
   pageState.checks += 1;
   statusLine.dataset.checks = String(pageState.checks);
-  const text = state.doc.toString();
   keepWork(storage, { text, example: loadedExample });
   showLoadedExample(text);
   updateFaultButton();
