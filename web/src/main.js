@@ -247,12 +247,19 @@ function setText(text, example = exampleWithText(text)) {
   runCheck();
 }
 
+// Scrolls `pos` into view with a third of the editor's height around it.
+// The editor scrolls first; the window scrolls only where the editor is not
+// in it, so that the editor, sized to fit the window, stays in place (to
+// centre the line would centre it in the window as well, moving the page).
+function intoView(editor, pos) {
+  return EditorView.scrollIntoView(pos, { y: "nearest", yMargin: editor.scrollDOM.clientHeight / 3 });
+}
+
 // Puts the cursor on the token of `finding`, in view, and the focus in the
 // editor.
 function revealFinding(finding) {
   const { from, to } = spanToRange(view.state.doc, spanOf(finding));
-  view.dispatch({ selection: { anchor: from, head: to },
-                  effects: EditorView.scrollIntoView(from, { y: "center" }) });
+  view.dispatch({ selection: { anchor: from, head: to }, effects: intoView(view, from) });
   view.focus();
 }
 
@@ -479,7 +486,7 @@ function goToLine(editor) {
     const now = editor.state.doc;
     const line = now.line(Math.min(Math.max(Number(answer[1]), 1), now.lines));
     const at = line.from + Math.min(Math.max(Number(answer[2] ?? 1) - 1, 0), line.length);
-    editor.dispatch({ selection: { anchor: at }, effects: [close, EditorView.scrollIntoView(at, { y: "center" })] });
+    editor.dispatch({ selection: { anchor: at }, effects: [close, intoView(editor, at)] });
   });
   return true;
 }

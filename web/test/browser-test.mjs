@@ -362,15 +362,17 @@ test("an error out of sight after a check: the control over the editor, in the w
     assert.equal(await inEditorView(page, ".cm-lintRange-error"), false, size);
     // The editor's bottom, and with it the control, inside the window as
     // the page opens.
-    const inWindow = await page.evaluate(() => {
-      const inside = (box) => box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight && box.right <= innerWidth;
-      return [document.querySelector("#editor"), document.querySelector("#show-fault")]
-        .map((e) => inside(e.getBoundingClientRect()));
-    });
-    assert.deepEqual(inWindow, [true, true], `${size}: the editor and the control in the window`);
+    const inWindow = (s) => page.evaluate((selector) => {
+      const box = document.querySelector(selector).getBoundingClientRect();
+      return box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight && box.right <= innerWidth;
+    }, s);
+    assert.equal(await inWindow("#editor"), true, `${size}: the editor in the window`);
+    assert.equal(await inWindow("#show-fault"), true, `${size}: the control in the window`);
     await page.click("#show-fault");
     assert.deepEqual(await selection(page), { line, text: "totl", focused: true }, size);
     assert.equal(await inEditorView(page, ".cm-lintRange-error"), true, size);
+    // The editor scrolled, not the page.
+    assert.equal(await inWindow("#editor"), true, `${size}: the editor still in the window`);
     await page.waitForSelector("#show-fault", { state: "hidden" });
     // An error in sight needs no control.
     await load(page, "MODULE M;\nBEGIN\n  WRITE y\nEND M;\n");
