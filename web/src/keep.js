@@ -5,6 +5,8 @@
 import LZString from "lz-string";
 
 const STORAGE_KEY = "parser.program";
+// The example the kept program was loaded from, edited or not.
+const EXAMPLE_KEY = "parser.example";
 const FRAGMENT_KEY = "program=";
 
 // The longest link the page makes, in characters. Links pass through mail
@@ -23,19 +25,24 @@ export function browserStorage() {
   }
 }
 
-// The program kept in `storage` (a Storage, or null), or null. A browser that keeps
-// nothing (storage off, or full) gives null and keeps nothing.
-export function storedProgram(storage) {
+// The work kept in `storage` (a Storage, or null): { text, example }, with
+// `example` the name of the example the text was loaded from or null; null
+// when nothing is kept. A browser that keeps nothing (storage off, or full)
+// gives null and keeps nothing.
+export function keptWork(storage) {
   try {
-    return storage.getItem(STORAGE_KEY);
+    const text = storage.getItem(STORAGE_KEY);
+    return text === null ? null : { text, example: storage.getItem(EXAMPLE_KEY) };
   } catch {
     return null;
   }
 }
 
-export function storeProgram(storage, text) {
+export function keepWork(storage, { text, example = null }) {
   try {
     storage.setItem(STORAGE_KEY, text);
+    if (example === null) storage.removeItem(EXAMPLE_KEY);
+    else storage.setItem(EXAMPLE_KEY, example);
     return true;
   } catch {
     return false;

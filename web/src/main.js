@@ -7,23 +7,20 @@
 // shared as a link.
 import { Compartment, EditorState, StateEffect, StateField } from "@codemirror/state";
 import {
-  Decoration, EditorView, WidgetType, drawSelection, highlightActiveLine,
-  keymap, lineNumbers,
+  Decoration, EditorView, WidgetType, drawSelection, getDialog, highlightActiveLine,
+  keymap, lineNumbers, runScopeHandlers, showDialog,
 } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, indentWithTab, isolateHistory } from "@codemirror/commands";
 import { syntaxHighlighting } from "@codemirror/language";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
-import { gotoLine } from "@codemirror/search";
 import { classHighlighter } from "@lezer/highlight";
 import createModule from "checker-module";
 import wasmBinary from "checker-bytes";
 import examples from "examples-data";
 import { loadChecker } from "./checker.js";
-import {
-  browserStorage, linkFor, LINK_LIMIT, programOfFragment, storedProgram, storeProgram,
-} from "./keep.js";
+import { browserStorage, keepWork, keptWork, linkFor, LINK_LIMIT, programOfFragment } from "./keep.js";
 import { languageSupport } from "./language.js";
-import { spanOf, spanToRange } from "./positions.js";
+import { byteColumnToIndex, spanOf, spanToRange } from "./positions.js";
 
 const PAUSE_MS = 250;  // quiet time after typing before the next check
 const storage = browserStorage();
@@ -32,6 +29,7 @@ const byId = (id) => document.getElementById(id);
 const statusLine = byId("status");
 const consoleNote = byId("console-note");
 const findingsList = byId("findings");
+const nothingFound = byId("findings-none");
 const examplePicker = byId("example");
 const faultButton = byId("show-fault");
 
@@ -124,14 +122,14 @@ function diagnosticsOf(doc, findings) {
   const marks = findings.filter(spanOf).map((f) => ({
     ...spanToRange(doc, spanOf(f)),
     severity: severityOf(f),
-    source: f.code,
+    source: "parser",
     message: f.message,
     renderMessage: () => renderMessage(f),
   }));
   const related = findings.flatMap((f) => f.hints.filter(elsewhere(f)).map((h) => ({
     ...spanToRange(doc, spanOf(h.related)),
     severity: "hint",
-    source: f.code,
+    source: "parser",
     message: h.text,
   })));
   return [...marks, ...related];
@@ -146,31 +144,43 @@ function messagesOf(doc, findings) {
   return Decoration.set(widgets, true);
 }
 
-const placeText = (f) => `Line ${f.line}, column ${f.column}`;
+// The column of a finding's place as the editor counts it, in characters
+// (the checker counts bytes of UTF-8), so that it agrees with go to line.
+function editorColumn(doc, place) {
+  if (place.line > doc.lines) return place.column;
+  return byteColumnToIndex(doc.line(place.line).text, place.column) + 1;
+}
+
+const placeText = (doc, f) => `line ${f.line}, column ${editorColumn(doc, f)}`;
+const capitalised = (text) => text[0].toUpperCase() + text.slice(1);
 
 // The list below the editor: each finding's place (a button that takes the
-// cursor there), its message and its hints.
-function showFindings(doc, findings) {
+// cursor there), its message and its hints; for a clean program, a line
+// that says so.
+function showFindings(doc, findings, outcome) {
   findingsList.replaceChildren(...findings.map((f, i) => {
     const item = element("li", `finding finding-${severityOf(f)}`);
     const place = spanOf(f)
-      ? button("finding-place", placeText(f), () => goToFinding(i))
+      ? button("finding-place", capitalised(placeText(doc, f)), () => goToFinding(i))
       : element("span", "finding-place", "No line");
     item.append(place, " ", renderMessage(f, { doc, applyFix: (h) => applyFix(i, h) }));
     return item;
   }));
+  nothingFound.hidden = !(outcome === "clean" && findings.length === 0);
 }
 
-// The console names the line of the character after the token at fault,
-// which is the next line when the token ends its line; the note says so
-// where the two differ, so that the two numbers on the page agree.
-function showConsoleNote(ending) {
-  const differs = ending && spanOf(ending) && ending.consoleLine != null && ending.consoleLine !== ending.line;
-  consoleNote.hidden = !differs;
-  consoleNote.textContent = differs
-    ? `The command line says line ${ending.consoleLine} because it has already read on to the start `
-      + `of that line when it stops. The mistake itself is on line ${ending.line}, column ${ending.column}.`
-    : "";
+const listed = new Intl.ListFormat("en", { type: "conjunction" });
+
+// The console names the line of the character after a finding's token,
+// which is the next line when the token ends its line; the note names each
+// finding, warnings too, whose console line so differs from its place in
+// the list, so that the numbers on the page agree.
+function showConsoleNote(doc, findings) {
+  const differing = findings.filter((f) => spanOf(f) && f.consoleLine != null && f.consoleLine !== f.line);
+  consoleNote.textContent = differing.length === 0 ? ""
+    : `The command line says ${listed.format(differing.map((f) => `line ${f.consoleLine} for the `
+        + `${severityOf(f)} on ${placeText(doc, f)}`))}: after a token that ends its line, it has `
+      + "already read on to the start of the next line when it reports.";
 }
 
 // ---- Checking -------------------------------------------------------------
@@ -191,9 +201,10 @@ function runCheck() {
   pending = 0;
   const state = view.state;
   const started = performance.now();
+  const text = state.doc.toString();
   let answer;
   try {
-    answer = checker.check(state.doc.toString());
+    answer = checker.check(text);
   } catch (error) {
     console.error("the check failed:", error);
     statusLine.textContent = `The check failed: ${error}`;
@@ -204,13 +215,14 @@ function runCheck() {
   checked = { doc: state.doc, findings, ending };
   view.dispatch(setDiagnostics(state, diagnosticsOf(state.doc, findings)),
                 { effects: setMessages.of(messagesOf(state.doc, findings)) });
-  showFindings(state.doc, findings);
-  showConsoleNote(ending);
+  showFindings(state.doc, findings, answer.result.outcome);
+  showConsoleNote(state.doc, findings);
   statusLine.textContent = answer.status;
   pageState.lastCheckMs = performance.now() - started;  // the check with its marks
   pageState.checks += 1;
   statusLine.dataset.checks = String(pageState.checks);
-  storeProgram(storage, state.doc.toString());
+  keepWork(storage, { text, example: loadedExample });
+  showLoadedExample(text);
   updateFaultButton();
 }
 
@@ -226,20 +238,28 @@ function checkedNow() {
   return checked;
 }
 
-// Puts a whole program in the editor and checks it. The example list then
-// shows the example it is, or none.
-function setText(text) {
+// Puts a whole program in the editor (one step of the history) and checks
+// it. The example list then shows `example`, the example loaded, by default
+// the one whose text it is, or none.
+function setText(text, example = exampleWithText(text)) {
+  setLoadedExample(example);
   view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
-  showLoadedExample();
   runCheck();
+}
+
+// Scrolls `pos` into view with a third of the editor's height around it.
+// The editor scrolls first; the window scrolls only where the editor is not
+// in it, so that the editor, sized to fit the window, stays in place (to
+// centre the line would centre it in the window as well, moving the page).
+function intoView(editor, pos) {
+  return EditorView.scrollIntoView(pos, { y: "nearest", yMargin: editor.scrollDOM.clientHeight / 3 });
 }
 
 // Puts the cursor on the token of `finding`, in view, and the focus in the
 // editor.
 function revealFinding(finding) {
   const { from, to } = spanToRange(view.state.doc, spanOf(finding));
-  view.dispatch({ selection: { anchor: from, head: to },
-                  effects: EditorView.scrollIntoView(from, { y: "center" }) });
+  view.dispatch({ selection: { anchor: from, head: to }, effects: intoView(view, from) });
   view.focus();
 }
 
@@ -327,38 +347,81 @@ function dropStaleFragment() {
   if (location.hash) window.history.replaceState(null, "", pageAddress());
 }
 
-// The program to start with: a link's, else the one kept, else the first
-// example.
-function startingProgram() {
-  const linked = programOfFragment(location.hash);
-  if (linked !== null) return linked;
-  const kept = storedProgram(storage);
-  if (kept !== null) return kept;
-  return (examples.find((e) => e.name === "clean") ?? examples[0]).text;
+// A link's program replaces the editor's text `text` only where that loses
+// nothing (the text is empty, or an example as loaded); else the page
+// offers it beside the student's own and replaces nothing unasked.
+function linkAction(linked, text) {
+  if (linked === null || linked === text) return "none";
+  return text.trim() === "" || exampleWithText(text) !== null ? "open" : "offer";
 }
+
+const linkOffer = byId("link-offer");
+let offered = null;  // the program of the link on offer
+
+function offerLink(linked) {
+  offered = linked;
+  byId("link-offer-text").textContent = "The link you opened holds a shared program; the editor still "
+    + "shows yours. Opening the shared one puts it in place of yours (Undo brings yours back).";
+  linkOffer.hidden = false;
+}
+
+// Either choice closes the offer and puts the focus back in the editor.
+function answerOffer(open) {
+  const linked = offered;
+  offered = null;
+  linkOffer.hidden = true;
+  if (open) setText(linked);
+  else dropStaleFragment();
+  view.focus();
+}
+
+byId("open-linked").addEventListener("click", () => answerOffer(true));
+byId("keep-mine").addEventListener("click", () => answerOffer(false));
 
 window.addEventListener("hashchange", () => {
   const linked = programOfFragment(location.hash);
-  if (linked !== null && linked !== view.state.doc.toString()) setText(linked);
+  const action = linkAction(linked, view.state.doc.toString());
+  if (action === "open") setText(linked);
+  if (action === "offer") offerLink(linked);
 });
 
 // ---- Examples ---------------------------------------------------------------
 
 // The list only chooses; the Load button loads, so that moving through the
-// list with the arrow keys loads nothing. The list then shows the example
-// loaded, edited or not, until another whole program is put in.
+// list with the arrow keys loads nothing. The example loaded stays shown, in
+// the list and in words beside it, edited or not and across a reload, until
+// another whole program is put in.
+const unixLines = (text) => text.replace(/\r\n?/g, "\n");  // as the editor keeps them
+const exampleNamed = (name) => examples.find((e) => e.name === name) ?? null;
+const exampleWithText = (text) => examples.find((e) => unixLines(e.text) === text)?.name ?? null;
+let loadedExample = null;  // the name of the example loaded, or null
+
 function fillExamples() {
   for (const { name } of examples) examplePicker.append(new Option(name, name));
   byId("load-example").addEventListener("click", () => {
-    const chosen = examples.find((e) => e.name === examplePicker.value);
-    if (chosen) setText(chosen.text);
+    const chosen = exampleNamed(examplePicker.value);
+    if (chosen) setText(unixLines(chosen.text), chosen.name);
   });
 }
 
-function showLoadedExample() {
-  const text = view.state.doc.toString();
-  const loaded = examples.find((e) => e.text.replace(/\r\n?/g, "\n") === text);
-  examplePicker.value = loaded?.name ?? "";
+function setLoadedExample(name) {
+  loadedExample = exampleNamed(name)?.name ?? null;
+  examplePicker.value = loadedExample ?? "";
+}
+
+// The words beside the list, for the editor's text `text`.
+function showLoadedExample(text) {
+  const example = exampleNamed(loadedExample);
+  byId("loaded-example").textContent = example === null ? ""
+    : `Loaded: ${example.name}${unixLines(example.text) === text ? "" : ", edited"}`;
+}
+
+// The work to start with: the one kept, else the first example.
+function startingWork() {
+  const kept = keptWork(storage);
+  if (kept !== null) return kept;
+  const first = exampleNamed("clean") ?? examples[0];
+  return { text: unixLines(first.text), example: first.name };
 }
 
 // ---- The editor -------------------------------------------------------------
@@ -378,7 +441,7 @@ function makeEditor(text) {
       doc: text,
       extensions: [
         lineNumbers(), history(), drawSelection(), highlightActiveLine(), EditorView.lineWrapping,
-        keymap.of([...defaultKeymap, ...historyKeymap, indentWithTab, { key: "Mod-Alt-g", run: gotoLine }]),
+        keymap.of([...defaultKeymap, ...historyKeymap, indentWithTab, GOTO_LINE]),
         languageSupport, syntaxHighlighting(classHighlighter), scheme.of(schemeOf()),
         lintGutter(), messageField,
         EditorView.updateListener.of((update) => {
@@ -398,19 +461,85 @@ function makeEditor(text) {
   });
 }
 
+// Go to line: asks for a line, or a line and a column ("12:5"), both counted
+// from 1 as the list of findings counts them (the column in characters), and
+// puts the cursor there, in view. Any other answer just closes the dialog.
+const LINE_AND_COLUMN = /^\s*(\d+)\s*(?::\s*(\d+)\s*)?$/;
+
+function goToLine(editor) {
+  const open = getDialog(editor, "cm-goto-line");
+  if (open) {
+    open.dom.querySelector("input")?.select();
+    return true;
+  }
+  const { doc, selection } = editor.state;
+  const { close, result } = showDialog(editor, {
+    class: "cm-goto-line", label: "Go to line (or line:column)", submitLabel: "Go", focus: true,
+    input: { type: "text", name: "line", value: String(doc.lineAt(selection.main.head).number) },
+  });
+  result.then((form) => {
+    const answer = form && LINE_AND_COLUMN.exec(form.elements.line.value);
+    if (!answer) {
+      editor.dispatch({ effects: close });
+      return;
+    }
+    const now = editor.state.doc;
+    const line = now.line(Math.min(Math.max(Number(answer[1]), 1), now.lines));
+    const at = line.from + Math.min(Math.max(Number(answer[2] ?? 1) - 1, 0), line.length);
+    editor.dispatch({ selection: { anchor: at }, effects: [close, intoView(editor, at)] });
+  });
+  return true;
+}
+
+// Ctrl+Alt+G, or Cmd+Option+G on Apple's systems (the editor's "Mod"), in
+// the editor and, through the page's scope, anywhere else on the page.
+const GOTO_LINE = { key: "Mod-Alt-g", run: goToLine, scope: "editor page" };
+const apple = /Mac|iPhone|iPad|iPod/.test(navigator.platform);
+byId("goto-keys").textContent = apple ? "Cmd+Option+G" : "Ctrl+Alt+G";
+byId("goto-line").setAttribute("aria-keyshortcuts", apple ? "Meta+Alt+G" : "Control+Alt+G");
+window.addEventListener("keydown", (event) => {
+  if (view && !view.hasFocus && !event.defaultPrevented && runScopeHandlers(view, event, "page")) {
+    event.preventDefault();
+  }
+});
+
+// On a narrow screen (style.css's narrow layout) the introduction starts
+// folded, so that the editor starts near the top.
+if (window.matchMedia("(max-width: 40rem)").matches) byId("intro").open = false;
+
+// The editor's height is what the window leaves below it (style.css): the
+// page keeps --editor-top at the editor's place in the page as what is
+// above it changes (the toolbar wraps, the introduction unfolds, the share
+// box opens).
+function placeEditor() {
+  const top = byId("editor").getBoundingClientRect().top + window.scrollY;
+  document.documentElement.style.setProperty("--editor-top", `${Math.round(top)}px`);
+}
+const aboveEditor = new ResizeObserver(placeEditor);
+for (const part of document.querySelectorAll("header, .toolbar, #share-box, #link-offer")) aboveEditor.observe(part);
+
 async function start() {
   checker = await loadChecker(createModule, { wasmBinary });
   pageState.nesting = checker.nesting;
   byId("nesting-limit").textContent = String(checker.nesting);
   fillExamples();
-  view = makeEditor(startingProgram());
-  showLoadedExample();
-  byId("goto-line").addEventListener("click", () => gotoLine(view));
+  const work = startingWork();
+  const linked = programOfFragment(location.hash);
+  const action = linkAction(linked, work.text);
+  view = makeEditor(action === "open" ? linked : work.text);
+  setLoadedExample(action === "open" ? exampleWithText(linked) : work.example);
+  if (action === "offer") offerLink(linked);
+  byId("goto-line").addEventListener("click", () => goToLine(view));
   byId("share").addEventListener("click", share);
   runCheck();
   pageState.readyMs = performance.now();
   document.body.dataset.ready = "true";
 }
+
+// What is typed in the pause before a check is kept as the page closes.
+window.addEventListener("pagehide", () => {
+  if (view) keepWork(storage, { text: view.state.doc.toString(), example: loadedExample });
+});
 
 window.parserPage = {
   state: pageState, setText, text: () => view.state.doc.toString(), check: (text) => checker.check(text),

@@ -5,10 +5,12 @@
 // mark; nesting past the limit gives the report and the page checks on; the
 // page works opened from its folder as well; it links the licences of what
 // it bundles. Then what a student meets: the finding's place and the
-// console's line, findings that take the cursor to their token, the fault
-// brought into view, go to line, the program kept across a reload and
-// shared as a link, Tab in the editor, the example list, the fix button, the
-// page at phone width and in dark mode, and axe-core's verdict. Screenshots
+// console's lines, findings that take the cursor to their token, the fault
+// brought into view at desktop and phone sizes, go to line from anywhere,
+// the program kept across a reload and shared as a link, a link that never
+// replaces the student's own program unasked, Tab in the editor, the
+// example list, the fix button, the page at phone width and in dark mode,
+// and axe-core's verdict. Screenshots
 // at desktop and phone width, light and dark, go into the folder given.
 //   node web/test/browser-test.mjs --page <dir> --module <parser_web.js>
 //        --examples <dir> --screenshots <dir>
@@ -22,6 +24,7 @@ import {
   argumentsOf, deepestAccepted, loadNodeChecker, maskAddress, readExamples, reportAddress,
   STACK_OVERFLOW,
 } from "./common.mjs";
+import { LINK_LIMIT, linkFor } from "../src/keep.js";
 import { launchChromium } from "./chromium.mjs";
 import { serve } from "./serve.mjs";
 import { NESTINGS, asciiNoise, typical } from "./sources.mjs";
@@ -36,6 +39,7 @@ const AXE = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.mi
 
 const DESKTOP = { width: 1280, height: 800 };
 const PHONE = { width: 375, height: 667 };
+const PHONES = [PHONE, { width: 360, height: 640 }, { width: 390, height: 844 }];
 
 // A fresh page of the served site in a context of its own (its own
 // storage), with every console error, page error and request kept.
@@ -168,6 +172,8 @@ test("typing a fault underlines its token, and mending it clears the mark", asyn
   const { page, errors } = await openPage();
   await page.evaluate(() => window.parserPage.setText("MODULE M;\nVAR x, mean;\nBEGIN\n  x := 1\nEND M;\n"));
   assert.equal(await status(page), "Done, no syntax errors detected...\n");
+  const nothingFound = () => page.isVisible("text=Nothing found: the program is clean.");
+  assert.equal(await nothingFound(), true);
   // Type at the end of line 4, as a user does.
   await page.click(".cm-content > .cm-line:nth-child(4)");
   await page.keyboard.press("End");
@@ -181,6 +187,13 @@ test("typing a fault underlines its token, and mending it clears the mark", asyn
   assert.deepEqual(await marks(page), [{ severity: "error", text: "meen", line: 4 }]);
   assert.equal(await page.textContent(".cm-inline-message"), "Error 4: Unknown Identifier");
   assert.deepEqual(await page.locator("#findings .hints li").allTextContents(), ["did you mean 'MEAN'?"]);
+  assert.equal(await nothingFound(), false);
+  // Hovered, the mark shows the message, from the checker.
+  await page.hover(".cm-lintRange-error");
+  const tooltip = page.locator(".cm-tooltip-lint");
+  await tooltip.waitFor();
+  assert.equal(await tooltip.locator(".message-text").textContent(), "Error 4: Unknown Identifier");
+  assert.equal(await tooltip.locator(".cm-diagnosticSource").textContent(), "parser");
 
   before = await checks(page);
   for (let i = 0; i < 3; i++) await page.keyboard.press("Backspace");
@@ -190,6 +203,7 @@ test("typing a fault underlines its token, and mending it clears the mark", asyn
   assert.deepEqual(await marks(page), []);
   assert.equal(await page.locator(".cm-inline-message").count(), 0);
   assert.equal(await page.locator("#findings li").count(), 0);
+  assert.equal(await nothingFound(), true);
   assert.deepEqual(errors, []);
   await closePage(page);
 });
@@ -257,6 +271,14 @@ function selection(page) {
   });
 }
 
+// The text of the editor's line from the cursor on.
+function textAfterCursor(page) {
+  return page.evaluate(() => {
+    const { head } = window.parserPage.cursor();
+    return window.parserPage.text().slice(head).split("\n")[0];
+  });
+}
+
 // Sets the program and waits for its check.
 async function load(page, text) {
   await page.evaluate((t) => window.parserPage.setText(t), text);
@@ -273,24 +295,44 @@ function inEditorView(page, selector) {
 
 const UNKNOWN_AT_LINE_END = examples.find((e) => e.name === "unknown-name").text;
 
-test("the finding names its token's line and column; a note explains the console's other number", async () => {
+test("each finding names its token's line and column in characters; a note explains the console's other numbers", async () => {
   const { page, errors } = await openPage();
+  const note = (...parts) => `The command line says ${parts.join(" and ")}: after a token that ends its `
+    + "line, it has already read on to the start of the next line when it reports.";
   const cases = [
-    // program, the finding's place, the status line, the note (null: none)
-    [UNKNOWN_AT_LINE_END, "Line 9, column 9", "10: Error 4: Unknown Identifier\n",
-     "The command line says line 10 because it has already read on to the start of that line when "
-     + "it stops. The mistake itself is on line 9, column 9."],
+    // program, the findings' places, the status line, the note ("": none)
+    [UNKNOWN_AT_LINE_END, ["Line 9, column 9"], "10: Error 4: Unknown Identifier\n",
+     note("line 10 for the error on line 9, column 9")],
     // A blank after the token: the console names the token's own line.
-    ["MODULE M;\nBEGIN\n  WRITE meen \nEND M;\n", "Line 3, column 9", "3: Error 4: Unknown Identifier\n", null],
+    ["MODULE M;\nBEGIN\n  WRITE meen \nEND M;\n", ["Line 3, column 9"], "3: Error 4: Unknown Identifier\n", ""],
+    // The checker counts the two bytes of ü; the page counts one character.
+    ["MODULE M;\nBEGIN\n  (* ü *) WRITE meen\nEND M;\n", ["Line 3, column 17"], "4: Error 4: Unknown Identifier\n",
+     note("line 4 for the error on line 3, column 17")],
+    // Warnings, which do not end the check, are explained too.
+    ["MODULE M;\nBEGIN\nEND M;\nx\n", ["Line 4, column 1"],
+     "5: Code after Module END is ignored!\nDone, no syntax errors detected...\n",
+     note("line 5 for the warning on line 4, column 1")],
+    ["MODULE M;\nBEGIN\nEND N\n;\n", ["Line 3, column 5"],
+     "4: Warning: Module ID <> End ID\nDone, no syntax errors detected...\n",
+     note("line 4 for the warning on line 3, column 5")],
+    // Two findings, only the second at the end of its line.
+    ["MODULE M;\nBEGIN\nEND N;\n  x\n", ["Line 3, column 5", "Line 4, column 3"],
+     "3: Warning: Module ID <> End ID\n5: Code after Module END is ignored!\nDone, no syntax errors detected...\n",
+     note("line 5 for the warning on line 4, column 3")],
+    // Two warnings, both at the ends of their lines.
+    ["MODULE M;\nBEGIN\nEND N\n;\nx\n", ["Line 3, column 5", "Line 5, column 1"],
+     "4: Warning: Module ID <> End ID\n6: Code after Module END is ignored!\nDone, no syntax errors detected...\n",
+     note("line 4 for the warning on line 3, column 5", "line 6 for the warning on line 5, column 1")],
   ];
-  for (const [text, place, shown, note] of cases) {
+  for (const [text, places, shown, explained] of cases) {
     await load(page, text);
-    assert.equal(await page.textContent("#findings .finding-place"), place);
-    assert.equal(await page.textContent("#findings .message-text"), "Error 4: Unknown Identifier");
-    assert.equal(await status(page), shown);
-    assert.equal(await page.isVisible("#console-note"), note !== null, place);
-    if (note) assert.equal(await page.textContent("#console-note"), note);
+    assert.deepEqual(await page.locator("#findings .finding-place").allTextContents(), places);
+    assert.equal(await status(page), shown, places.join("; "));
+    assert.equal(await page.textContent("#console-note"), explained, places.join("; "));
+    assert.equal(await page.isVisible("#console-note"), explained !== "", places.join("; "));
   }
+  // The note changes with the program: it is announced as the status line is.
+  assert.equal(await page.getAttribute("#console-note", "aria-live"), "polite");
   assert.deepEqual(errors, []);
   await closePage(page);
 });
@@ -308,38 +350,92 @@ test("a finding, clicked or chosen with the keyboard, puts the cursor on its tok
   await closePage(page);
 });
 
-test("an error out of sight after a check: the control over the editor brings it into view", async () => {
-  const { page, errors } = await openPage();
+test("an error out of sight after a check: the control over the editor, in the window, brings it into view", async () => {
   const text = typical(5000).replace("  WRITE total\n", "  WRITE totl\n");
-  await load(page, text);
   const line = text.split("\n").indexOf("  WRITE totl") + 1;
-  assert.equal(await page.isVisible("#show-fault"), true);
-  assert.equal(await page.textContent("#show-fault"), `Show the error on line ${line}`);
-  assert.equal(await inEditorView(page, ".cm-lintRange-error"), false);
-  await page.click("#show-fault");
-  assert.deepEqual(await selection(page), { line, text: "totl", focused: true });
-  assert.equal(await inEditorView(page, ".cm-lintRange-error"), true);
-  await page.waitForSelector("#show-fault", { state: "hidden" });
-  // An error in sight needs no control.
-  await load(page, "MODULE M;\nBEGIN\n  WRITE y\nEND M;\n");
-  assert.equal(await page.isVisible("#show-fault"), false);
+  for (const viewport of [DESKTOP, ...PHONES]) {
+    const size = `${viewport.width}x${viewport.height}`;
+    const { page, errors } = await openPage(undefined, { viewport });
+    await load(page, text);
+    assert.equal(await page.isVisible("#show-fault"), true, size);
+    assert.equal(await page.textContent("#show-fault"), `Show the error on line ${line}`);
+    assert.equal(await inEditorView(page, ".cm-lintRange-error"), false, size);
+    // The editor's bottom, and with it the control, inside the window as
+    // the page opens.
+    const inWindow = (s) => page.evaluate((selector) => {
+      const box = document.querySelector(selector).getBoundingClientRect();
+      return box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight && box.right <= innerWidth;
+    }, s);
+    assert.equal(await inWindow("#editor"), true, `${size}: the editor in the window`);
+    assert.equal(await inWindow("#show-fault"), true, `${size}: the control in the window`);
+    await page.click("#show-fault");
+    assert.deepEqual(await selection(page), { line, text: "totl", focused: true }, size);
+    assert.equal(await inEditorView(page, ".cm-lintRange-error"), true, size);
+    // The editor scrolled, not the page.
+    assert.equal(await inWindow("#editor"), true, `${size}: the editor still in the window`);
+    await page.waitForSelector("#show-fault", { state: "hidden" });
+    // An error in sight needs no control.
+    await load(page, "MODULE M;\nBEGIN\n  WRITE y\nEND M;\n");
+    assert.equal(await page.isVisible("#show-fault"), false, size);
+    assert.deepEqual(errors, []);
+    await closePage(page);
+  }
+});
+
+test("go to line: the button and the shortcut, from anywhere on the page, put the cursor on the line and column asked for", async () => {
+  const { page, errors } = await openPage();
+  await load(page, typical(300));
+  const shortcut = (from) => async () => {
+    await page.focus(from);
+    await page.keyboard.press("Control+Alt+G");
+  };
+  const cases = [
+    // how the dialog opens, the answer, the line and what follows the cursor
+    [() => page.click("#goto-line"), "120", 120, null],
+    [shortcut(".cm-content"), "250", 250, null],
+    [shortcut("#share"), "60", 60, null],
+    [shortcut("#example"), "3:5", 3, "total, count"],
+  ];
+  for (const [open, answer, line, after] of cases) {
+    await open();
+    const field = page.getByRole("textbox", { name: "Go to line" });
+    await field.fill(answer);
+    await field.press("Enter");
+    assert.deepEqual(await selection(page), { line, text: "", focused: true }, answer);
+    assert.equal(await inEditorView(page, ".cm-activeLine"), true, `line ${line} in view`);
+    if (after) assert.ok((await textAfterCursor(page)).startsWith(after), answer);
+  }
+  // The column the list names is the one go to line takes, after a
+  // character of two bytes too.
+  await load(page, "MODULE M;\nBEGIN\n  (* ü *) WRITE meen\nEND M;\n");
+  const place = /^Line (\d+), column (\d+)$/.exec(await page.textContent("#findings .finding-place"));
+  await page.click("#goto-line");
+  await page.getByRole("textbox", { name: "Go to line" }).fill(`${place[1]}:${place[2]}`);
+  await page.keyboard.press("Enter");
+  assert.ok((await textAfterCursor(page)).startsWith("meen"), await textAfterCursor(page));
   assert.deepEqual(errors, []);
   await closePage(page);
 });
 
-test("go to line: the button and Ctrl+Alt+G ask for a line and put the cursor there", async () => {
-  const { page, errors } = await openPage();
-  await load(page, typical(300));
-  for (const [open, line] of [[() => page.click("#goto-line"), 120], [() => page.keyboard.press("Control+Alt+G"), 250]]) {
-    await open();
-    const field = page.getByRole("textbox", { name: "Go to line" });
-    await field.fill(String(line));
-    await field.press("Enter");
-    assert.deepEqual(await selection(page), { line, text: "", focused: true });
-    assert.equal(await inEditorView(page, ".cm-activeLine"), true, `line ${line} in view`);
+test("on Apple's systems the shortcut is Cmd+Option+G, and the page says so", async () => {
+  const cases = [
+    // the system, the keys pressed, the keys the page names (in words and for assistive technology)
+    ["Linux x86_64", "Control+Alt+G", "Ctrl+Alt+G", "Control+Alt+G"],
+    ["MacIntel", "Meta+Alt+G", "Cmd+Option+G", "Meta+Alt+G"],
+  ];
+  for (const [platform, keys, named, announced] of cases) {
+    const context = await browser.newContext();
+    await context.addInitScript((p) => Object.defineProperty(navigator, "platform", { get: () => p }), platform);
+    const page = await context.newPage();
+    await page.goto(`${server.origin}/`);
+    await page.waitForSelector("body[data-ready]");
+    assert.equal(await page.textContent("#goto-keys"), named, platform);
+    assert.equal(await page.getAttribute("#goto-line", "aria-keyshortcuts"), announced, platform);
+    await page.focus("#share");
+    await page.keyboard.press(keys);
+    assert.equal(await page.getByRole("textbox", { name: "Go to line" }).isVisible(), true, platform);
+    await context.close();
   }
-  assert.deepEqual(errors, []);
-  await closePage(page);
 });
 
 test("the program is kept across a reload", async () => {
@@ -368,7 +464,7 @@ test("a share link holds the program, up to the longest the page states, and ope
     await page.keyboard.press("Enter");
     const link = await page.inputValue("#share-link");
     assert.equal(page.url(), link, "the link is the page's address now");
-    assert.ok(link.startsWith(`${server.origin}/#program=`) && link.length <= 64000, link.slice(0, 80));
+    assert.ok(link.startsWith(`${server.origin}/#program=`) && link.length <= LINK_LIMIT, link.slice(0, 80));
     links.push(link);
     // Opened in another browser profile (nothing kept there), it loads the
     // program; the server only ever sees "/".
@@ -379,8 +475,10 @@ test("a share link holds the program, up to the longest the page states, and ope
     await closePage(other.page);
   }
   // A link opened in the tab that shows the page already (only the
-  // fragment changes, the page is not loaded again) loads its program.
+  // fragment changes, the page is not loaded again) loads its program, once
+  // asked to: the editor holds a program of the student's own.
   await page.evaluate((hash) => { location.hash = hash; }, new URL(links[0]).hash);
+  await page.click("#open-linked");
   await page.waitForFunction((t) => window.parserPage.text() === t, programs[0]);
   // Editing drops the fragment, which no longer holds the program.
   await page.click(".cm-content");
@@ -391,6 +489,50 @@ test("a share link holds the program, up to the longest the page states, and ope
   await page.click("#share");
   assert.equal(await page.inputValue("#share-link"), "");
   assert.match(await page.textContent("#share-note"), /too long for a link/);
+  assert.deepEqual(errors, []);
+  await closePage(page);
+});
+
+test("a link never replaces the student's own program unasked: the page offers it, and either answer keeps the work", async () => {
+  const own = "MODULE Mine;\nVAR x;\nBEGIN\n  x := 1\nEND Mine;\n";
+  const shared = "MODULE Shared;\nBEGIN\nEND Shared;\n";
+  const link = linkFor(`${server.origin}/`, shared);
+  const { page, errors } = await openPage();
+  await load(page, own);
+  const offer = page.getByRole("group", { name: /holds a shared program/ });
+  const text = () => page.evaluate(() => window.parserPage.text());
+  const cases = [
+    // how the link opens, the answer, the program then in the editor
+    ["a new load", async () => { await page.goto("about:blank"); await page.goto(link); }, "Keep mine", own],
+    ["the same tab", () => page.evaluate((h) => { location.hash = h; }, new URL(link).hash),
+     "Open the shared program", shared],
+  ];
+  for (const [how, open, answer, after] of cases) {
+    await open();
+    await page.waitForSelector("body[data-ready]");
+    await offer.waitFor();
+    assert.equal(await text(), own, `${how}: nothing replaced yet`);
+    await offer.getByRole("button", { name: answer }).click();
+    assert.equal(await offer.isVisible(), false, how);
+    assert.equal(await text(), after, how);
+    assert.equal(new URL(page.url()).hash, "", `${how}: the address holds no other program`);
+    assert.equal((await selection(page)).focused, true, how);
+  }
+  // Opening the shared one took one step of the history, which one undo
+  // takes back; the page keeps what is there as it closes.
+  await page.keyboard.press("Control+z");
+  assert.equal(await text(), own);
+  await page.reload();
+  await page.waitForSelector("body[data-ready]");
+  assert.equal(await text(), own);
+  assert.equal(await offer.isVisible(), false);
+  // Over an example as loaded, nothing is lost: the link opens at once.
+  await pickExample(page, "clean");
+  await page.goto("about:blank");
+  await page.goto(link);
+  await page.waitForSelector("body[data-ready]");
+  assert.equal(await text(), shared);
+  assert.equal(await offer.isVisible(), false);
   assert.deepEqual(errors, []);
   await closePage(page);
 });
@@ -428,12 +570,23 @@ test("the example list loads only when Load is chosen, and shows the example loa
   assert.equal(await page.evaluate(() => window.parserPage.text()),
                examples.find((e) => e.name === chosen).text.replace(/\r\n?/g, "\n"));
   assert.equal(await page.inputValue("#example"), chosen);
-  // Edited, it is still the example loaded; another whole program is none.
+  const loaded = () => page.textContent("#loaded-example");
+  assert.equal(await loaded(), `Loaded: ${chosen}`);
+  // Edited, it is still the example loaded, also after a reload; another
+  // whole program is none.
   await page.click(".cm-content");
+  const typed = await checks(page);
   await page.keyboard.type("x");
+  await nextCheck(page, typed);
   assert.equal(await page.inputValue("#example"), chosen);
+  assert.equal(await loaded(), `Loaded: ${chosen}, edited`);
+  await page.reload();
+  await page.waitForSelector("body[data-ready]");
+  assert.equal(await page.inputValue("#example"), chosen);
+  assert.equal(await loaded(), `Loaded: ${chosen}, edited`);
   await load(page, "MODULE M;\nBEGIN\nEND M;\n");
   assert.equal(await page.inputValue("#example"), "");
+  assert.equal(await loaded(), "");
   assert.deepEqual(errors, []);
   await closePage(page);
 });
@@ -459,7 +612,7 @@ test("a hint's fix button mends the finding in one step, and one undo takes it b
 // A long message: the six relations expected.
 const LONG_MESSAGE = "MODULE M;\nVAR x;\nBEGIN\n  IF x THEN x := 1 END\nEND M;\n";
 
-test("desktop and phone, light and dark: the editor's top in the first screen, the message whole", async () => {
+test("desktop and phone, light and dark: the editor's top and the first finding in the first screen, the message whole", async () => {
   for (const [width, viewport] of [["desktop", DESKTOP], ["phone", PHONE]]) {
     for (const colorScheme of ["light", "dark"]) {
       const name = `${width}, ${colorScheme}`;
@@ -477,11 +630,17 @@ test("desktop and phone, light and dark: the editor's top in the first screen, t
           messageInside: [...message.getClientRects()].every((r) => r.left >= content.left - 1
                                                              && r.right <= content.right + 1),
           sideways: scroller.scrollWidth > scroller.clientWidth,
+          pageSideways: document.documentElement.scrollWidth > innerWidth,
+          introOpen: document.getElementById("intro").open,
+          findingTop: box("#findings li").top,
           background: getComputedStyle(document.body).backgroundColor,
           editorBackground: getComputedStyle(document.querySelector(".cm-editor")).backgroundColor,
         };
       });
       assert.ok(layout.editorTop < viewport.height / 2, `${name}: editor at ${layout.editorTop}`);
+      // On a phone the introduction starts folded away.
+      assert.equal(layout.introOpen, width === "desktop", `${name}: the introduction unfolded`);
+      assert.ok(layout.findingTop < viewport.height - 20, `${name}: the finding at ${layout.findingTop}`);
       // A taller window, a taller editor.
       const editorHeight = () => page.$eval(".cm-editor", (e) => e.getBoundingClientRect().height);
       const before = await editorHeight();
@@ -490,6 +649,7 @@ test("desktop and phone, light and dark: the editor's top in the first screen, t
       await page.setViewportSize(viewport);
       assert.equal(layout.messageInside, true, `${name}: message cut`);
       assert.equal(layout.sideways, false, `${name}: scrolls sideways`);
+      assert.equal(layout.pageSideways, false, `${name}: the page scrolls sideways`);
       if (width === "phone") assert.ok(layout.editorWidth >= viewport.width - 20, `${name}: ${layout.editorWidth}`);
       const dark = colorScheme === "dark";
       for (const colour of [layout.background, layout.editorBackground]) {
@@ -515,19 +675,29 @@ async function axeViolations(page) {
     .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
-test("axe-core finds no serious or critical violation: at load, with a fault shown, in dark mode", async () => {
+test("axe-core finds no serious or critical violation: at load, with a fault shown, a link offered, in dark mode", async () => {
+  const showFault = (text) => async (page) => {
+    await load(page, text);
+    await page.click("#share");
+  };
+  // A link's program offered beside the student's own.
+  const offerLink = async (page) => {
+    await load(page, "MODULE Mine;\nBEGIN\nEND Mine;\n");
+    await page.goto("about:blank");
+    await page.goto(linkFor(`${server.origin}/`, "MODULE Shared;\nBEGIN\nEND Shared;\n"));
+    await page.waitForSelector("body[data-ready]");
+    await page.waitForSelector("#link-offer", { state: "visible" });
+  };
   const states = [
     ["at load, light", "light", null],
-    ["a fault with a fix shown, light", "light", "MODULE M;\nVAR x;\nBEGIN\n  x = 1\nEND M;\n"],
+    ["a fault with a fix shown, light", "light", showFault("MODULE M;\nVAR x;\nBEGIN\n  x = 1\nEND M;\n")],
+    ["a link offered, light", "light", offerLink],
     ["at load, dark", "dark", null],
-    ["a fault shown, dark", "dark", UNKNOWN_AT_LINE_END],
+    ["a fault shown, dark", "dark", showFault(UNKNOWN_AT_LINE_END)],
   ];
-  for (const [name, colorScheme, text] of states) {
+  for (const [name, colorScheme, prepare] of states) {
     const { page, errors } = await openPage(undefined, { colorScheme, bypassCSP: true });
-    if (text) {
-      await load(page, text);
-      await page.click("#share");
-    }
+    if (prepare) await prepare(page);
     assert.deepEqual(await axeViolations(page), [], name);
     assert.deepEqual(errors, []);
     await closePage(page);

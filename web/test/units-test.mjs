@@ -8,7 +8,7 @@ import { StringStream } from "@codemirror/language";
 import { Text } from "@codemirror/state";
 import { languageSupport } from "../src/language.js";
 import { byteColumnToIndex, spanOf, spanToRange } from "../src/positions.js";
-import { LINK_LIMIT, linkFor, programOfFragment, storedProgram, storeProgram } from "../src/keep.js";
+import { keepWork, keptWork, LINK_LIMIT, linkFor, programOfFragment } from "../src/keep.js";
 import { asciiNoise, typical } from "./sources.mjs";
 
 // The tokens of `lines` as [text, style] pairs, line by line, the state
@@ -103,16 +103,21 @@ test("a fragment that holds no program gives none", () => {
   }
 });
 
-test("a browser that keeps nothing gives nothing back and does not stop the page", () => {
+test("the kept work is the program with the example it was loaded from; a browser that keeps nothing does not stop the page", () => {
   const kept = new Map();
-  const storage = { getItem: (k) => kept.get(k) ?? null, setItem: (k, v) => kept.set(k, v) };
-  assert.equal(storedProgram(storage), null);
-  assert.equal(storeProgram(storage, "MODULE M;"), true);
-  assert.equal(storedProgram(storage), "MODULE M;");
+  const storage = {
+    getItem: (k) => kept.get(k) ?? null, setItem: (k, v) => kept.set(k, v), removeItem: (k) => kept.delete(k),
+  };
+  assert.equal(keptWork(storage), null);
+  assert.equal(keepWork(storage, { text: "MODULE M; (* edited *)", example: "clean" }), true);
+  assert.deepEqual(keptWork(storage), { text: "MODULE M; (* edited *)", example: "clean" });
+  // A program of the student's own forgets the example.
+  assert.equal(keepWork(storage, { text: "MODULE M;" }), true);
+  assert.deepEqual(keptWork(storage), { text: "MODULE M;", example: null });
   const refusing = { getItem: () => { throw new Error("denied"); }, setItem: () => { throw new Error("full"); } };
-  assert.equal(storeProgram(refusing, "x"), false);
-  assert.equal(storedProgram(refusing), null);
+  assert.equal(keepWork(refusing, { text: "x" }), false);
+  assert.equal(keptWork(refusing), null);
   // No storage at all (the page may not use it).
-  assert.equal(storeProgram(null, "x"), false);
-  assert.equal(storedProgram(null), null);
+  assert.equal(keepWork(null, { text: "x" }), false);
+  assert.equal(keptWork(null), null);
 });
