@@ -1,5 +1,6 @@
 #include "check.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -84,12 +85,16 @@ void RunJob(const Job& job) {
   HintContext hintContext;
   try {
     try {
-      InitDiagnostics(result);
+      const CheckOptions& options = *job.options;
+      InitDiagnostics(result, options.allErrors ? std::max(options.maxErrors, 1) : 0);
       InitIdentTable();
       InitParser(RunStackNesting(), job.options->recordNames ? &result.names : nullptr,
                  hints ? &hintContext : nullptr);
       Scan(job, scanning);
     } catch (const RunEnded&) {
+    } catch (const Resync&) {
+      // An error at the module's own level that recovery cannot resume:
+      // the check ends with what it found.
     } catch (const Failure& failure) {
       RecordFailure(result, failure, scanning);
     }

@@ -1162,5 +1162,10 @@ void AddHints(CheckResult& result, std::string_view source, const HintContext& c
   if (result.findings.empty()) return;
   const Text text(source);
   Tokens tokens(source);
-  for (Finding& finding : result.findings) HintFinding(text, tokens, context, finding);
+  // The first error and the warnings before it: the parser's facts are those
+  // of the first error, and later ones come after recovery.
+  for (Finding& finding : result.findings) {
+    HintFinding(text, tokens, context, finding);
+    if (finding.severity == Severity::Error) break;
+  }
 }

@@ -25,8 +25,8 @@ struct HintContext {
   std::vector<Name> visibleNames;
 };
 
-// Attaches hints to the findings of `result` (the error that ended the check
-// and the warnings before it), read against `source`, the checked text. A
+// Attaches hints to the findings of `result` (its first error and the
+// warnings before it), read against `source`, the checked text. A
 // hint is given only where the finding and the text show its cause; most
 // findings get none.
 void AddHints(CheckResult& result, std::string_view source,

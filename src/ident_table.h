@@ -10,7 +10,9 @@
 
 #include "symbols.h"
 
-enum TIdentKind : std::uint8_t { ikConst = 0, ikVar = 1, ikProcedure = 2 };
+// ikUnknown is never declared: a check that goes on after errors gives it to
+// entry 0 when it takes an unknown name as fitting wherever it stands.
+enum TIdentKind : std::uint8_t { ikConst = 0, ikVar = 1, ikProcedure = 2, ikUnknown = 3 };
 
 struct TIdentEntry {
   std::string Name;  // at most 255 characters

@@ -1,6 +1,8 @@
 #include "parser.h"
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "diagnostics.h"
 #include "failure.h"
@@ -13,7 +15,8 @@
 // uses the visible count of the innermost statement sequence; every
 // declaration raises the count of the declaration part being parsed.
 // Diagnostics end the check where they are found (ReportError and its
-// kin never return); warnings are recorded and the parse goes on.
+// kin never return), unless the check goes on after errors (see "Going on
+// after an error" below); warnings are recorded and the parse goes on.
 
 namespace {
 
@@ -75,20 +78,6 @@ void CloseExtent(std::int32_t d) {
 
 HintContext* Hints = nullptr;
 
-// Ends the check with "Unknown Identifier" for the current name, after
-// noting for the hints the names that were visible there.
-[[noreturn, gnu::cold, gnu::noinline]] void ReportUnknownIdent(std::int32_t identCount) {
-  // The table's kinds are numbered as the hints' kinds.
-  using N = HintContext::Name;
-  static_assert(int{ikConst} == int{N::Constant} && int{ikVar} == int{N::Variable} &&
-                int{ikProcedure} == int{N::Procedure});
-  if (Hints)
-    for (std::int32_t i = 1; i <= identCount; ++i)
-      Hints->visibleNames.push_back(
-          {IdentList[i].Name, static_cast<N::Kind>(IdentList[i].Kind)});
-  ReportError(ErrUnknownIdent, {}, Id);
-}
-
 // Guards each rule through which the parser recurses, so that a source
 // nested deeper than MaxNesting ends with a stack-overflow failure long
 // before the stack itself runs out.
@@ -118,8 +107,105 @@ bool IsMultiplicative(TSymbol s) { return s >= symTimes && s <= symSlash; }
 bool IsRelation(TSymbol s) { return s >= symEql && s <= symNeq; }
 bool IsDeclaration(TSymbol s) { return s >= symVar && s <= symProcedure; }
 
+// ---- Going on after an error -----------------------------------------------
+//
+// When a check asks for all errors, an error throws Resync instead of ending
+// the check, and the rules that can resume catch it: a statement sequence, a
+// declaration section, the declarations (for a procedure that failed), and
+// the headings. Each skips to a token that can restart a construct and goes
+// on from there. A check that ends at its first error never throws Resync,
+// and the handlers cost it nothing.
+
+// Names that count as declared for the rest of the check: those of the
+// declarations that recovery skipped, and unknown names once reported, so
+// that one fault is not reported again at every use.
+std::set<std::string, std::less<>> Assumed;
+
+bool OpensConstruct(TSymbol s) { return s == symBegin || s == symIf || s == symWhile; }
+
+// Where a skip stops, outside the constructs it passes over.
+bool Restarts(TSymbol s, bool declaring) {
+  return s == symSemicolon || s == symEnd || s == symElse || s == symElseIf ||
+         (declaring && s == symBegin);
+}
+
+// Skips tokens up to one that can restart a construct: PROCEDURE, VAR or
+// CONST anywhere; ";", END, ELSE or ELSEIF outside the constructs skipped;
+// in declarations also BEGIN. `open` is the first token of the statement
+// that failed: a BEGIN, IF or WHILE there is a construct still open. Each
+// construct the skip meets is passed over whole, with its ";", END and
+// branches, and a THEN or DO met outside any tells of an IF or WHILE whose
+// head failed. In declarations the names skipped count as declared. At the
+// end of the source the check ends.
+[[gnu::cold, gnu::noinline]] void SkipToRestart(TSymbol open, bool declaring) {
+  std::vector<TSymbol> opened;
+  if (OpensConstruct(open)) opened.push_back(open);
+  TSymbol closed = symNone;  // the construct that the last token closed
+  for (;; GetSymbol()) {
+    const TSymbol was = closed;
+    closed = symNone;
+    if (Sym == symNone) throw RunEnded{};
+    if (IsDeclaration(Sym)) break;
+    if ((Sym == symElse || Sym == symElseIf) && was == symIf) {
+      opened.push_back(symIf);  // the skipped IF goes on with a branch
+    } else if (opened.empty() && Restarts(Sym, declaring)) {
+      break;
+    } else if (Sym == symEnd) {
+      closed = opened.back();
+      opened.pop_back();
+    } else if (OpensConstruct(Sym)) {
+      opened.push_back(Sym);
+    } else if (opened.empty() && (Sym == symThen || Sym == symDo)) {
+      opened.push_back(Sym == symThen ? symIf : symWhile);
+    } else if (Sym == symIdent && declaring) {
+      Assumed.emplace(Id);
+    }
+  }
+  Resynchronised();
+}
+
+// Takes the ";" that ends a heading. After an error in the heading, its rest
+// is skipped as declarations are, and the parse goes on after it.
+void TakeHeadingEnd() {
+  try {
+    Take(symSemicolon);
+  } catch (const Resync&) {
+    SkipToRestart(symNone, true);
+    if (Sym == symSemicolon) GetSymbol();
+  }
+}
+
+// Takes BEGIN. A check that goes on after errors takes a missing one as
+// there: the statements most likely follow.
+void TakeBegin() {
+  try {
+    Take(symBegin);
+  } catch (const Resync&) {
+    Resynchronised();
+  }
+}
+
+// Ends the check with "Unknown Identifier" for the current name, after
+// noting for the hints the names that were visible there. A check that goes
+// on reports a name once and then takes it as fitting wherever it stands.
+[[gnu::cold, gnu::noinline]] void ReportUnknownIdent(std::int32_t identCount) {
+  // The table's kinds are numbered as the hints' kinds.
+  using N = HintContext::Name;
+  static_assert(int{ikConst} == int{N::Constant} && int{ikVar} == int{N::Variable} &&
+                int{ikProcedure} == int{N::Procedure});
+  IdentList[0].Kind = ikUnknown;
+  if (Assumed.contains(Id)) return;
+  if (Hints && NoErrorYet())
+    for (std::int32_t i = 1; i <= identCount; ++i)
+      Hints->visibleNames.push_back(
+          {IdentList[i].Name, static_cast<N::Kind>(IdentList[i].Kind)});
+  Assumed.emplace(Id);
+  ReportNameError(ErrUnknownIdent, {}, Id);
+}
+
 std::int32_t ParseDeclarations(std::int32_t identCount);
 void ParseStatementSequence(std::int32_t identCount);
+void TakeEnd(std::int32_t identCount);
 void ParseExpression(std::int32_t identCount);
 
 // VarDecl = Identifier { "," Identifier }
@@ -139,9 +225,17 @@ void ParseVarDecl(std::int32_t& identCount) {
 void ParseConstDecl(std::int32_t& identCount) {
   Expect(symIdent);
   const Span at = HereIfRecording();
+  const TName name = ScannedName;
   GetSymbol();
-  Take(symEql);
-  Expect(symNumber);
+  try {
+    Take(symEql);
+    Expect(symNumber);
+  } catch (const Resync&) {
+    // The constant is skipped, not forgotten. Its text is still the
+    // scanner's: its two buffers take turns, and one token at most follows.
+    Assumed.emplace(name.text);
+    throw;
+  }
   Declare(ikConst, identCount, at);  // the scanner still holds the constant's name
   GetSymbol();
 }
@@ -163,16 +257,16 @@ void ParseProcedureDecl(std::int32_t& identCount) {
     Names->declarations[OpenProcedure].extent = Span{keyword.start, keyword.start};
   }
   GetSymbol();
-  Take(symSemicolon);
+  TakeHeadingEnd();
   const std::int32_t innerCount = ParseDeclarations(identCount);
-  Take(symBegin);
+  TakeBegin();
   ParseStatementSequence(innerCount);
-  Take(symEnd);
+  TakeEnd(innerCount);
   Expect(symIdent);
   const std::string_view name = IdentList[self].Name;
   // Only the procedure's own name is a use of it; another is none.
   if (Names) RecordUse(Id == name ? self : 0);
-  if (Id != name) ReportError(ErrProcedureEnd, {name, Id});
+  if (Id != name) ReportNameError(ErrProcedureEnd, {name, Id});
   GetSymbol();
   if (Names) CloseExtent(OpenProcedure);
   Take(symSemicolon);
@@ -181,25 +275,51 @@ void ParseProcedureDecl(std::int32_t& identCount) {
 
 // A VAR or CONST section: its keyword, then declarations, each closed by
 // ";", for as long as a name follows.
+// After an error the section goes on at its next ";".
 void ParseSection(void (*parseDecl)(std::int32_t&), std::int32_t& identCount) {
   GetSymbol();
   do {
-    parseDecl(identCount);
-    Take(symSemicolon);
+    try {
+      parseDecl(identCount);
+      Take(symSemicolon);
+    } catch (const Resync&) {
+      SkipToRestart(symNone, true);
+      if (Sym != symSemicolon) return;
+      GetSymbol();
+    }
   } while (Sym == symIdent);
+}
+
+// After an error in a procedure, which leaves it with its scope: the
+// procedures that were open in it end where recovery left them.
+[[gnu::cold]] void LeaveProcedures(std::int32_t outer) {
+  if (!Names) return;
+  for (; OpenProcedure != outer; OpenProcedure = Names->declarations[OpenProcedure].parent) {
+    Span& extent = *Names->declarations[OpenProcedure].extent;
+    if (extent.end == extent.start) extent.end = TokenSpan().start;
+  }
 }
 
 // Declarations = { "VAR" VarDecl ";" { VarDecl ";" }
 //                | "CONST" ConstDecl ";" { ConstDecl ";" }
 //                | ProcedureDecl }
+// A procedure that fails is left, and the declarations go on at the next
+// ";" or declaration.
 std::int32_t ParseDeclarations(std::int32_t identCount) {
+  const std::int32_t open = OpenProcedure;
   while (IsDeclaration(Sym)) {
-    if (Sym == symVar)
-      ParseSection(ParseVarDecl, identCount);
-    else if (Sym == symConst)
-      ParseSection(ParseConstDecl, identCount);
-    else
-      ParseProcedureDecl(identCount);
+    try {
+      if (Sym == symVar)
+        ParseSection(ParseVarDecl, identCount);
+      else if (Sym == symConst)
+        ParseSection(ParseConstDecl, identCount);
+      else
+        ParseProcedureDecl(identCount);
+    } catch (const Resync&) {
+      LeaveProcedures(open);
+      SkipToRestart(symNone, true);
+      if (Sym == symSemicolon) GetSymbol();
+    }
   }
   return identCount;
 }
@@ -210,7 +330,7 @@ void ParseFactor(std::int32_t identCount) {
     case symIdent: {
       const std::int32_t i = Lookup(identCount);
       if (i == 0) ReportUnknownIdent(identCount);
-      if (IdentList[i].Kind == ikProcedure) ReportError(ErrVarOrConstExpected, {}, Id);
+      if (IdentList[i].Kind == ikProcedure) ReportNameError(ErrVarOrConstExpected, {}, Id);
       GetSymbol();
       break;
     }
@@ -265,23 +385,45 @@ void ParseNamedStatement(std::int32_t identCount) {
     case ikProcedure:
       GetSymbol();
       break;
+    case ikConst:
+      ReportNameError(ErrNoConstAllowed, {}, Id);
+      [[fallthrough]];  // a check that goes on takes it as an assignment
     case ikVar:
       GetSymbol();
       Take(symBecomes);
       ParseExpression(identCount);
       break;
-    case ikConst:
-      ReportError(ErrNoConstAllowed, {}, Id);
+    case ikUnknown:  // a call, or an assignment where ":=" follows
+      GetSymbol();
+      if (Sym == symBecomes) {
+        GetSymbol();
+        ParseExpression(identCount);
+      }
+      break;
   }
 }
 
+// The END that closes a statement sequence. A sequence stops at ELSE or
+// ELSEIF only after it has reported the END it lacks; where no branch can
+// follow, the stray token is dropped and the sequence goes on after it.
+void TakeEnd(std::int32_t identCount) {
+  while (Sym == symElse || Sym == symElseIf) {
+    GetSymbol();
+    Resynchronised();
+    ParseStatementSequence(identCount);
+  }
+  Take(symEnd);
+}
+
 // Condition "THEN" StatementSequence "END", after IF or ELSEIF.
+// A sequence stops at ELSE or ELSEIF only after it has reported the END it
+// lacks: the IF goes on with that branch.
 void ParseBranch(std::int32_t identCount) {
   GetSymbol();
   ParseCondition(identCount);
   Take(symThen);
   ParseStatementSequence(identCount);
-  Take(symEnd);
+  if (Sym != symElse && Sym != symElseIf) Take(symEnd);
 }
 
 // Statement = [ Identifier | Identifier ":=" Expression
@@ -300,7 +442,7 @@ void ParseStatement(std::int32_t identCount) {
     case symBegin:
       GetSymbol();
       ParseStatementSequence(identCount);
-      Take(symEnd);
+      TakeEnd(identCount);
       break;
     case symIf:
       ParseBranch(identCount);
@@ -308,7 +450,7 @@ void ParseStatement(std::int32_t identCount) {
       if (Sym == symElse) {
         GetSymbol();
         ParseStatementSequence(identCount);
-        Take(symEnd);
+        TakeEnd(identCount);
       }
       break;
     case symWhile:
@@ -316,7 +458,7 @@ void ParseStatement(std::int32_t identCount) {
       ParseCondition(identCount);
       Take(symDo);
       ParseStatementSequence(identCount);
-      Take(symEnd);
+      TakeEnd(identCount);
       break;
     case symWrite:
       GetSymbol();
@@ -327,12 +469,30 @@ void ParseStatement(std::int32_t identCount) {
   }
 }
 
+// A token after a statement that neither goes on with its sequence nor
+// closes it, reported as the END that every sequence ends with. Returns
+// whether the sequence goes on: when recovery finds its next ";".
+[[gnu::cold, gnu::noinline]] bool GoesOnAfterStray() {
+  try {
+    ReportExpected({symEnd}, Sym);
+  } catch (const Resync&) {
+    SkipToRestart(symNone, false);
+  }
+  return Sym == symSemicolon;
+}
+
 // StatementSequence = Statement { ";" Statement }
+// After an error in a statement the sequence goes on at its next ";".
 void ParseStatementSequence(std::int32_t identCount) {
-  ParseStatement(identCount);
-  while (Sym == symSemicolon) {
+  for (;;) {
+    const TSymbol first = Sym;
+    try {
+      ParseStatement(identCount);
+    } catch (const Resync&) {
+      SkipToRestart(first, false);
+    }
+    if (Sym != symSemicolon && (Sym == symEnd || !GoesOnAfterStray())) return;
     GetSymbol();
-    ParseStatement(identCount);
   }
 }
 
@@ -345,6 +505,7 @@ void InitParser(std::int32_t maxNesting, NameIndex* names, HintContext* hints) {
   Hints = hints;
   DeclarationOfEntry.clear();
   OpenProcedure = -1;
+  Assumed.clear();
 }
 
 void FinishNames() {
@@ -358,24 +519,32 @@ void FinishNames() {
 
 // Module = "MODULE" Identifier ";" Declarations
 //          "BEGIN" StatementSequence "END" Identifier ";"
+// After an error in the heading the module goes on nameless: its closing
+// name is compared with nothing.
 void ParseModule() {
   const Span keyword = HereIfRecording();
-  Take(symModule);
-  Expect(symIdent);
-  const std::string name(Id);
-  if (Names) {
-    RecordDeclaration(Declaration::Module, TokenSpan(), -1);
-    Names->declarations[0].extent = Span{keyword.start, keyword.start};
+  std::string name;
+  bool named = false;
+  try {
+    Take(symModule);
+    Expect(symIdent);
+    name = Id;
+    named = true;
+    if (Names) RecordDeclaration(Declaration::Module, TokenSpan(), -1);
+    GetSymbol();
+  } catch (const Resync&) {
+    if (Names) Names->declarations.push_back({Declaration::Module, {}, TokenSpan(), 0, -1, {}});
+    Resynchronised();
   }
-  GetSymbol();
-  Take(symSemicolon);
+  if (Names) Names->declarations[0].extent = Span{keyword.start, keyword.start};
+  TakeHeadingEnd();
   const std::int32_t identCount = ParseDeclarations(0);
-  Take(symBegin);
+  TakeBegin();
   ParseStatementSequence(identCount);
-  Take(symEnd);
+  TakeEnd(identCount);
   Expect(symIdent);
-  if (Names) Names->uses.push_back({TokenSpan(), Id == name ? 0 : -1});
-  if (Id != name) Warn(WarnModuleEnd);
+  if (Names) Names->uses.push_back({TokenSpan(), named && Id == name ? 0 : -1});
+  if (named && Id != name) Warn(WarnModuleEnd);
   GetSymbol();
   if (Names) CloseExtent(0);
   Take(symSemicolon);  // scans the one token after the module

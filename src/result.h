@@ -13,7 +13,7 @@
 
 enum class Outcome : std::uint8_t {
   Clean,       // no error: the success line (warnings may come before it)
-  Diagnostic,  // the first error in the source: the last finding
+  Diagnostic,  // an error in the source: the first error finding
   Failure,     // a failure report: the last finding, `failure` says which
 };
 
@@ -93,15 +93,21 @@ struct NameIndex {
 
 struct CheckResult {
   Outcome outcome = Outcome::Clean;
-  // The warnings in the order found, then, unless the source is clean, the
-  // diagnostic or the failure.
+  // The findings in source order: the warnings, then, unless the source is
+  // clean, the diagnostic or the failure that ended the check. A check that
+  // goes on after errors has its errors among the warnings, and may still end
+  // with a failure.
   std::vector<Finding> findings;
   std::optional<Failure> failure;  // with Outcome::Failure
   NameIndex names;                 // filled in only when asked for
 
-  // The diagnostic or failure that ended the check, or null.
+  // The first error (the diagnostic the console shows), or the failure that
+  // ended the check; null for a clean source.
   const Finding* Error() const {
-    return outcome == Outcome::Clean || findings.empty() ? nullptr : &findings.back();
+    if (outcome == Outcome::Clean || findings.empty()) return nullptr;
+    for (const Finding& f : findings)
+      if (f.severity == Severity::Error) return &f;
+    return &findings.back();
   }
 };
 
@@ -109,4 +115,8 @@ struct CheckResult {
 struct CheckOptions {
   bool recordNames = false;  // fill in CheckResult::names
   bool hints = false;        // fill in Finding::hints (needs the text in memory)
+  // Go on after an error, to the end of the source or until maxErrors errors
+  // are found; the first error is the one the console shows.
+  bool allErrors = false;
+  std::int32_t maxErrors = 100;  // at least 1; used with allErrors
 };

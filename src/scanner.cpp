@@ -526,6 +526,12 @@ std::int32_t ColumnOf(std::uintptr_t at, std::uintptr_t lineStart) {
   f.consoleLine = LineNr;
   const Position at{LineNr, ColumnOf(TokenMark, LineMark)};
   f.span = Span{at, {at.line, at.column + 1}};
+  // A check that goes on takes the character as a token of no kind, and
+  // scans on after it.
+  if (GoesOnAfterErrors()) {
+    Ch = ' ';
+    Sym = symUnknown;
+  }
   EndWithDiagnostic(std::move(f));
 }
 
@@ -560,6 +566,7 @@ Span TokenSpan() {
 
 // Scans one token, or up to the end of input, from the look-ahead on.
 void GetSymbol() {
+  ++TokenCount;
   for (;;) {
     Cursor c{SourceFile.cur, SourceFile.end};
     int b = Ch;

@@ -105,9 +105,14 @@ CheckResult OutOfMemoryResult() {
 // a finding. What cannot be read twice (standard input, a pipe given by
 // path) is read whole at once. Whatever is not read whole goes through the
 // streaming check, which also words every failure to open or read it.
-CheckResult CheckWhole(const std::string& file, std::string& buffer) {
+//
+// With all errors asked for, the second check goes on after the first error;
+// a file that cannot be read whole gets it streamed.
+CheckResult CheckWhole(const std::string& file, std::string& buffer, const Options& asked) {
   CheckOptions options;
   options.hints = true;
+  options.allErrors = asked.allErrors;
+  options.maxErrors = asked.maxErrors;
   const bool standardInput = IsStandardInput(file);
   Read read = Read::Stream;
   if (standardInput) {
@@ -119,7 +124,8 @@ CheckResult CheckWhole(const std::string& file, std::string& buffer) {
       if (!streamed.findings.empty()) read = ReadWhole(fd, buffer);
       if (read != Read::Whole) {
         close(fd);
-        return streamed;
+        return options.allErrors && !streamed.findings.empty() ? CheckFile(file, options)
+                                                               : streamed;
       }
     } else {
       read = ReadWhole(fd, buffer);
@@ -156,7 +162,7 @@ void CheckAll(void* context) {
   for (const std::string& file : *run.files) {
     const std::string_view name = IsStandardInput(file) ? run.options->stdinName : file;
     try {
-      const CheckResult result = CheckWhole(file, buffer);
+      const CheckResult result = CheckWhole(file, buffer, *run.options);
       out += run.render(result, name);
       run.status = std::max(run.status, FileStatus(result));
     } catch (const std::bad_alloc&) {

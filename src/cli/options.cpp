@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <array>
+#include <charconv>
 #include <optional>
 
 #ifndef PARSER_VERSION
@@ -62,9 +63,27 @@ std::optional<std::string> SetLsp(Options& o, std::string_view) {
   return std::nullopt;
 }
 
-constexpr std::array<OptionRule, 5> kOptions = {{
+std::optional<std::string> SetAllErrors(Options& o, std::string_view) {
+  o.allErrors = true;
+  return std::nullopt;
+}
+
+// A cap of errors also asks for them all.
+std::optional<std::string> SetMaxErrors(Options& o, std::string_view value) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (ec != std::errc{} || end != value.data() + value.size() || n < 1)
+    return "invalid argument '" + std::string(value) + "' for '--max-errors' (a number from 1)";
+  o.allErrors = true;
+  o.maxErrors = n;
+  return std::nullopt;
+}
+
+constexpr std::array<OptionRule, 7> kOptions = {{
     {"format", true, SetFormat},
     {"stdin-name", true, SetStdinName},
+    {"all-errors", false, SetAllErrors},
+    {"max-errors", true, SetMaxErrors},
     {"help", false, SetHelp},
     {"version", false, SetVersion},
     {"lsp", false, SetLsp},
@@ -118,6 +137,8 @@ Options ParseOptions(int argc, const char* const* argv) {
   if (o.error.empty() && o.format == Format::Console && o.files.size() > 1)
     o.error = "'--format=console' checks one file, " + std::to_string(o.files.size()) +
               " were given";
+  if (o.error.empty() && o.allErrors && !o.lsp && ChosenFormat(o) == Format::Console)
+    o.error = "'--all-errors' needs a --format other than console";
   return o;
 }
 
@@ -141,6 +162,11 @@ std::string UsageText(std::string_view program) {
          "                     json (one JSON object per file), or console\n"
          "  --stdin-name=NAME  name standard input NAME in the output\n"
          "                     (default: " "<stdin>" ")\n"
+         "  --all-errors       report every error of a file, not only the first\n"
+         "                     (not in the console form); an error that follows\n"
+         "                     from an earlier one is left out\n"
+         "  --max-errors=N     report at most N errors of a file (default 10);\n"
+         "                     implies --all-errors\n"
          "  --lsp              run as a language server for an editor, on standard\n"
          "                     input and output; takes no other argument\n"
          "  --help             show this help and exit\n"

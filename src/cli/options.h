@@ -18,6 +18,10 @@ struct Options {
   bool help = false;
   bool version = false;
   bool lsp = false;  // serve the editor's protocol; no other argument allowed
+  // Report every error of a file, up to maxErrors of them, not only the
+  // first (not in the console form).
+  bool allErrors = false;
+  int maxErrors = 10;
   std::string stdinName = "<stdin>";  // how standard input is named in output
   // The files in the order given; "-" (and, alone, "") is standard input.
   std::vector<std::string> files;
