@@ -519,8 +519,8 @@ void FinishNames() {
 
 // Module = "MODULE" Identifier ";" Declarations
 //          "BEGIN" StatementSequence "END" Identifier ";"
-// After an error in the heading the module goes on nameless: its closing
-// name is compared with nothing.
+// After an error in the heading the module goes on nameless: it is not
+// among the names recorded, and its closing name is compared with nothing.
 void ParseModule() {
   const Span keyword = HereIfRecording();
   std::string name;
@@ -530,13 +530,14 @@ void ParseModule() {
     Expect(symIdent);
     name = Id;
     named = true;
-    if (Names) RecordDeclaration(Declaration::Module, TokenSpan(), -1);
+    if (Names) {
+      RecordDeclaration(Declaration::Module, TokenSpan(), -1);
+      Names->declarations[0].extent = Span{keyword.start, keyword.start};
+    }
     GetSymbol();
   } catch (const Resync&) {
-    if (Names) Names->declarations.push_back({Declaration::Module, {}, TokenSpan(), 0, -1, {}});
     Resynchronised();
   }
-  if (Names) Names->declarations[0].extent = Span{keyword.start, keyword.start};
   TakeHeadingEnd();
   const std::int32_t identCount = ParseDeclarations(0);
   TakeBegin();
@@ -546,7 +547,7 @@ void ParseModule() {
   if (Names) Names->uses.push_back({TokenSpan(), named && Id == name ? 0 : -1});
   if (named && Id != name) Warn(WarnModuleEnd);
   GetSymbol();
-  if (Names) CloseExtent(0);
+  if (Names && named) CloseExtent(0);
   Take(symSemicolon);  // scans the one token after the module
   if (Sym != symNone) Warn(WarnCodeAfterEnd);
 }

@@ -54,19 +54,21 @@ std::string FailureReport(const Failure& failure, std::string_view program) {
 
 std::string ConsoleText(const CheckResult& result, std::string_view program) {
   std::string out;
-  for (const Finding& f : result.findings)
+  // The warnings before the first error: the console stops there, also for a
+  // check that went on after it.
+  const Finding* error = result.Error();
+  for (const Finding& f : result.findings) {
+    if (&f == error) break;
     if (f.severity == Severity::Warning) AddFindingLine(out, f);
-  switch (result.outcome) {
-    case Outcome::Clean:
-      AddLine(out, kSuccessLine);
-      break;
-    case Outcome::Diagnostic:
-      AddFindingLine(out, *result.Error());
-      break;
-    case Outcome::Failure:
-      AddLine(out, FailureReport(*result.failure, program));
-      break;
   }
+  // A failure shows only when no error came before it.
+  if (result.outcome == Outcome::Clean)
+    AddLine(out, kSuccessLine);
+  else if (result.outcome == Outcome::Failure &&
+           (error == nullptr || error == &result.findings.back()))
+    AddLine(out, FailureReport(*result.failure, program));
+  else
+    AddFindingLine(out, *error);
   return out;
 }
 

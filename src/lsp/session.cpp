@@ -195,7 +195,7 @@ void Document::Replace(std::size_t start, std::size_t end, std::string_view with
 }
 
 void Document::Check() {
-  result = CheckText(text, CheckOptions{.recordNames = true, .hints = true});
+  result = CheckText(text, CheckOptions{.recordNames = true, .hints = true, .allErrors = true});
 }
 
 // ---- Reading params ---------------------------------------------------------

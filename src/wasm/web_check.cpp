@@ -53,7 +53,7 @@ extern "C" {
 // NUL-terminated JSON text that stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* parser_check(const char* text, int size) {
   const CheckResult result =
-      CheckText(std::string_view(text, static_cast<std::size_t>(size)), {.hints = true});
+      CheckText(std::string_view(text, static_cast<std::size_t>(size)), {.hints = true, .allErrors = true});
   const std::string console = ConsoleText(result);
   std::string form = JsonLine(result, "");
   form.pop_back();  // its line feed
