@@ -199,8 +199,8 @@ void TakeBegin() {
     for (std::int32_t i = 1; i <= identCount; ++i)
       Hints->visibleNames.push_back(
           {IdentList[i].Name, static_cast<N::Kind>(IdentList[i].Kind)});
-  Assumed.emplace(Id);
   ReportNameError(ErrUnknownIdent, {}, Id);
+  Assumed.emplace(Id);
 }
 
 std::int32_t ParseDeclarations(std::int32_t identCount);
