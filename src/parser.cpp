@@ -121,6 +121,15 @@ bool IsDeclaration(TSymbol s) { return s >= symVar && s <= symProcedure; }
 // that one fault is not reported again at every use.
 std::set<std::string, std::less<>> Assumed;
 
+// The name that closes the innermost procedure being parsed (its index in
+// the table), or 0 in the module's own part, which ModuleName closes.
+std::int32_t Closing = 0;
+std::string ModuleName;
+
+// Thrown when an END taken by a statement was the one of the procedure or
+// module around it: its closing name is the current token.
+struct ClosedEarly {};
+
 bool OpensConstruct(TSymbol s) { return s == symBegin || s == symIf || s == symWhile; }
 
 // Where a skip stops, outside the constructs it passes over.
@@ -252,6 +261,7 @@ void ParseProcedureDecl(std::int32_t& identCount) {
   // end: its own declarations go above it.
   const std::int32_t self = identCount;
   const std::int32_t outer = OpenProcedure;
+  const std::int32_t enclosing = Closing;
   if (Names) {
     OpenProcedure = DeclarationOfEntry[self];
     Names->declarations[OpenProcedure].extent = Span{keyword.start, keyword.start};
@@ -260,8 +270,13 @@ void ParseProcedureDecl(std::int32_t& identCount) {
   TakeHeadingEnd();
   const std::int32_t innerCount = ParseDeclarations(identCount);
   TakeBegin();
-  ParseStatementSequence(innerCount);
-  TakeEnd(innerCount);
+  Closing = self;
+  try {
+    ParseStatementSequence(innerCount);
+    TakeEnd(innerCount);
+  } catch (const ClosedEarly&) {
+  }
+  Closing = enclosing;
   Expect(symIdent);
   const std::string_view name = IdentList[self].Name;
   // Only the procedure's own name is a use of it; another is none.
@@ -307,6 +322,7 @@ void ParseSection(void (*parseDecl)(std::int32_t&), std::int32_t& identCount) {
 // ";" or declaration.
 std::int32_t ParseDeclarations(std::int32_t identCount) {
   const std::int32_t open = OpenProcedure;
+  const std::int32_t closing = Closing;
   while (IsDeclaration(Sym)) {
     try {
       if (Sym == symVar)
@@ -316,6 +332,7 @@ std::int32_t ParseDeclarations(std::int32_t identCount) {
       else
         ParseProcedureDecl(identCount);
     } catch (const Resync&) {
+      Closing = closing;
       LeaveProcedures(open);
       SkipToRestart(symNone, true);
       if (Sym == symSemicolon) GetSymbol();
@@ -471,11 +488,17 @@ void ParseStatement(std::int32_t identCount) {
 
 // A token after a statement that neither goes on with its sequence nor
 // closes it, reported as the END that every sequence ends with. Returns
-// whether the sequence goes on: when recovery finds its next ";".
-[[gnu::cold, gnu::noinline]] bool GoesOnAfterStray() {
+// whether the sequence goes on: when recovery finds its next ";". Where the
+// statement (begun by `first`) ended with an END and the token is the name
+// that closes the procedure or module around it, that END was theirs: an END
+// inside is missing.
+[[gnu::cold, gnu::noinline]] bool GoesOnAfterStray(TSymbol first) {
   try {
     ReportExpected({symEnd}, Sym);
   } catch (const Resync&) {
+    const std::string_view closing = Closing > 0 ? std::string_view(IdentList[Closing].Name)
+                                                 : std::string_view(ModuleName);
+    if (OpensConstruct(first) && Sym == symIdent && Id == closing) throw ClosedEarly{};
     SkipToRestart(symNone, false);
   }
   return Sym == symSemicolon;
@@ -491,7 +514,7 @@ void ParseStatementSequence(std::int32_t identCount) {
     } catch (const Resync&) {
       SkipToRestart(first, false);
     }
-    if (Sym != symSemicolon && (Sym == symEnd || !GoesOnAfterStray())) return;
+    if (Sym != symSemicolon && (Sym == symEnd || !GoesOnAfterStray(first))) return;
     GetSymbol();
   }
 }
@@ -506,6 +529,8 @@ void InitParser(std::int32_t maxNesting, NameIndex* names, HintContext* hints) {
   DeclarationOfEntry.clear();
   OpenProcedure = -1;
   Assumed.clear();
+  Closing = 0;
+  ModuleName.clear();
 }
 
 void FinishNames() {
@@ -523,13 +548,10 @@ void FinishNames() {
 // among the names recorded, and its closing name is compared with nothing.
 void ParseModule() {
   const Span keyword = HereIfRecording();
-  std::string name;
-  bool named = false;
   try {
     Take(symModule);
     Expect(symIdent);
-    name = Id;
-    named = true;
+    ModuleName = Id;
     if (Names) {
       RecordDeclaration(Declaration::Module, TokenSpan(), -1);
       Names->declarations[0].extent = Span{keyword.start, keyword.start};
@@ -541,11 +563,15 @@ void ParseModule() {
   TakeHeadingEnd();
   const std::int32_t identCount = ParseDeclarations(0);
   TakeBegin();
-  ParseStatementSequence(identCount);
-  TakeEnd(identCount);
+  try {
+    ParseStatementSequence(identCount);
+    TakeEnd(identCount);
+  } catch (const ClosedEarly&) {
+  }
   Expect(symIdent);
-  if (Names) Names->uses.push_back({TokenSpan(), named && Id == name ? 0 : -1});
-  if (named && Id != name) Warn(WarnModuleEnd);
+  const bool named = !ModuleName.empty();
+  if (Names) Names->uses.push_back({TokenSpan(), named && Id == ModuleName ? 0 : -1});
+  if (named && Id != ModuleName) Warn(WarnModuleEnd);
   GetSymbol();
   if (Names && named) CloseExtent(0);
   Take(symSemicolon);  // scans the one token after the module

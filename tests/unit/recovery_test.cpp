@@ -110,6 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nVAR x;\nBEGIN\n  IF x > 0 THEN\n    x := 1\n  ELSE\n    x := 2\n"
              "  END;\n  x := 3\nEND m;\n",
              {"E1@6"}},
+        Case{"MissingEndOfIfBeforeTheProcedureEnd",
+             "MODULE m;\nVAR x;\nPROCEDURE p;\nBEGIN\n  IF x > 0 THEN\n    x := 1\nEND p;\n"
+             "BEGIN\n  p;\n  x := 2\nEND m;\n",
+             {"E1@7"}},
+        Case{"MissingEndOfLoopBeforeTheModuleEnd",
+             "MODULE m;\nVAR x;\nBEGIN\n  WHILE x < 3 DO\n    IF x = 1 THEN x := 2 END;\n"
+             "    x := x + 1\nEND m;\n",
+             {"E1@7"}},
         Case{"MissingEndOfProcedure",
              "MODULE m;\nVAR x;\nPROCEDURE p;\nBEGIN\n  x := 1\n"
              "PROCEDURE q;\nBEGIN\n  x := 2\nEND q;\nBEGIN\n  p; q\nEND m;\n",
