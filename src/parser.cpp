@@ -249,34 +249,51 @@ void ParseConstDecl(std::int32_t& identCount) {
   GetSymbol();
 }
 
-// ProcedureDecl = "PROCEDURE" Identifier ";" Declarations
-//                 "BEGIN" StatementSequence "END" Identifier ";"
-void ParseProcedureDecl(std::int32_t& identCount) {
-  const NestingGuard guard;
+// "PROCEDURE" Identifier ";", the procedure's heading: declares its name and
+// returns its index in the table, where the name stays until the procedure's
+// end (its own declarations go above it).
+std::int32_t ParseProcedureHeading(std::int32_t& identCount) {
   const Span keyword = HereIfRecording();
   Take(symProcedure);
   Expect(symIdent);
   Declare(ikProcedure, identCount, HereIfRecording());
-  // The opening name stays in the table at this index until the procedure's
-  // end: its own declarations go above it.
   const std::int32_t self = identCount;
-  const std::int32_t outer = OpenProcedure;
-  const std::int32_t enclosing = Closing;
   if (Names) {
     OpenProcedure = DeclarationOfEntry[self];
     Names->declarations[OpenProcedure].extent = Span{keyword.start, keyword.start};
   }
   GetSymbol();
   TakeHeadingEnd();
-  const std::int32_t innerCount = ParseDeclarations(identCount);
+  return self;
+}
+
+// While a procedure's statements are parsed: the name that closes them, and
+// the procedure open for the names recorded. Both are given back however the
+// procedure ends; one that recovery leaves reaches as far as it got.
+struct OpenBody {
+  std::int32_t enclosing;
+  explicit OpenBody(std::int32_t self) : enclosing(Closing) { Closing = self; }
+  ~OpenBody() {
+    Closing = enclosing;
+    if (!Names) return;
+    Span& extent = *Names->declarations[OpenProcedure].extent;
+    if (extent.end == extent.start) extent.end = TokenSpan().end;
+    OpenProcedure = Names->declarations[OpenProcedure].parent;
+  }
+  OpenBody(const OpenBody&) = delete;
+  OpenBody& operator=(const OpenBody&) = delete;
+};
+
+// "BEGIN" StatementSequence "END" Identifier ";", the rest of the procedure
+// at table index `self`, whose declarations leave `innerCount` visible.
+void ParseProcedureBody(std::int32_t self, std::int32_t innerCount) {
+  const OpenBody open(self);
   TakeBegin();
-  Closing = self;
   try {
     ParseStatementSequence(innerCount);
     TakeEnd(innerCount);
   } catch (const ClosedEarly&) {
   }
-  Closing = enclosing;
   Expect(symIdent);
   const std::string_view name = IdentList[self].Name;
   // Only the procedure's own name is a use of it; another is none.
@@ -285,7 +302,18 @@ void ParseProcedureDecl(std::int32_t& identCount) {
   GetSymbol();
   if (Names) CloseExtent(OpenProcedure);
   Take(symSemicolon);
-  OpenProcedure = outer;
+}
+
+// ProcedureDecl = "PROCEDURE" Identifier ";" Declarations
+//                 "BEGIN" StatementSequence "END" Identifier ";"
+// Its parts are functions of their own, so that the frame through which
+// nested procedures recurse stays small: before changing this, run
+// tests/unit/nesting_test.cpp in the AddressSanitizer build, whose nesting
+// limit leaves little room.
+void ParseProcedureDecl(std::int32_t& identCount) {
+  const NestingGuard guard;
+  const std::int32_t self = ParseProcedureHeading(identCount);
+  ParseProcedureBody(self, ParseDeclarations(identCount));
 }
 
 // A VAR or CONST section: its keyword, then declarations, each closed by
@@ -305,24 +333,12 @@ void ParseSection(void (*parseDecl)(std::int32_t&), std::int32_t& identCount) {
   } while (Sym == symIdent);
 }
 
-// After an error in a procedure, which leaves it with its scope: the
-// procedures that were open in it end where recovery left them.
-[[gnu::cold]] void LeaveProcedures(std::int32_t outer) {
-  if (!Names) return;
-  for (; OpenProcedure != outer; OpenProcedure = Names->declarations[OpenProcedure].parent) {
-    Span& extent = *Names->declarations[OpenProcedure].extent;
-    if (extent.end == extent.start) extent.end = TokenSpan().start;
-  }
-}
-
 // Declarations = { "VAR" VarDecl ";" { VarDecl ";" }
 //                | "CONST" ConstDecl ";" { ConstDecl ";" }
 //                | ProcedureDecl }
 // A procedure that fails is left, and the declarations go on at the next
 // ";" or declaration.
 std::int32_t ParseDeclarations(std::int32_t identCount) {
-  const std::int32_t open = OpenProcedure;
-  const std::int32_t closing = Closing;
   while (IsDeclaration(Sym)) {
     try {
       if (Sym == symVar)
@@ -332,8 +348,6 @@ std::int32_t ParseDeclarations(std::int32_t identCount) {
       else
         ParseProcedureDecl(identCount);
     } catch (const Resync&) {
-      Closing = closing;
-      LeaveProcedures(open);
       SkipToRestart(symNone, true);
       if (Sym == symSemicolon) GetSymbol();
     }
