@@ -249,13 +249,26 @@ void ParseConstDecl(std::int32_t& identCount) {
   GetSymbol();
 }
 
+// After an error that leaves a procedure, the declarations around it go on
+// at the next ";" or declaration.
+void ResumeDeclarations() {
+  SkipToRestart(symNone, true);
+  if (Sym == symSemicolon) GetSymbol();
+}
+
 // "PROCEDURE" Identifier ";", the procedure's heading: declares its name and
 // returns its index in the table, where the name stays until the procedure's
-// end (its own declarations go above it).
+// end (its own declarations go above it); 0 when the name is missing and
+// recovery has left the procedure.
 std::int32_t ParseProcedureHeading(std::int32_t& identCount) {
   const Span keyword = HereIfRecording();
   Take(symProcedure);
-  Expect(symIdent);
+  try {
+    Expect(symIdent);
+  } catch (const Resync&) {
+    ResumeDeclarations();
+    return 0;
+  }
   Declare(ikProcedure, identCount, HereIfRecording());
   const std::int32_t self = identCount;
   if (Names) {
@@ -286,22 +299,27 @@ struct OpenBody {
 
 // "BEGIN" StatementSequence "END" Identifier ";", the rest of the procedure
 // at table index `self`, whose declarations leave `innerCount` visible.
+// After an error here recovery leaves the procedure, and its scope ends.
 void ParseProcedureBody(std::int32_t self, std::int32_t innerCount) {
   const OpenBody open(self);
-  TakeBegin();
   try {
-    ParseStatementSequence(innerCount);
-    TakeEnd(innerCount);
-  } catch (const ClosedEarly&) {
+    TakeBegin();
+    try {
+      ParseStatementSequence(innerCount);
+      TakeEnd(innerCount);
+    } catch (const ClosedEarly&) {
+    }
+    Expect(symIdent);
+    const std::string_view name = IdentList[self].Name;
+    // Only the procedure's own name is a use of it; another is none.
+    if (Names) RecordUse(Id == name ? self : 0);
+    if (Id != name) ReportNameError(ErrProcedureEnd, {name, Id});
+    GetSymbol();
+    if (Names) CloseExtent(OpenProcedure);
+    Take(symSemicolon);
+  } catch (const Resync&) {
+    ResumeDeclarations();
   }
-  Expect(symIdent);
-  const std::string_view name = IdentList[self].Name;
-  // Only the procedure's own name is a use of it; another is none.
-  if (Names) RecordUse(Id == name ? self : 0);
-  if (Id != name) ReportNameError(ErrProcedureEnd, {name, Id});
-  GetSymbol();
-  if (Names) CloseExtent(OpenProcedure);
-  Take(symSemicolon);
 }
 
 // ProcedureDecl = "PROCEDURE" Identifier ";" Declarations
@@ -313,7 +331,7 @@ void ParseProcedureBody(std::int32_t self, std::int32_t innerCount) {
 void ParseProcedureDecl(std::int32_t& identCount) {
   const NestingGuard guard;
   const std::int32_t self = ParseProcedureHeading(identCount);
-  ParseProcedureBody(self, ParseDeclarations(identCount));
+  if (self != 0) ParseProcedureBody(self, ParseDeclarations(identCount));
 }
 
 // A VAR or CONST section: its keyword, then declarations, each closed by
@@ -336,21 +354,14 @@ void ParseSection(void (*parseDecl)(std::int32_t&), std::int32_t& identCount) {
 // Declarations = { "VAR" VarDecl ";" { VarDecl ";" }
 //                | "CONST" ConstDecl ";" { ConstDecl ";" }
 //                | ProcedureDecl }
-// A procedure that fails is left, and the declarations go on at the next
-// ";" or declaration.
 std::int32_t ParseDeclarations(std::int32_t identCount) {
   while (IsDeclaration(Sym)) {
-    try {
-      if (Sym == symVar)
-        ParseSection(ParseVarDecl, identCount);
-      else if (Sym == symConst)
-        ParseSection(ParseConstDecl, identCount);
-      else
-        ParseProcedureDecl(identCount);
-    } catch (const Resync&) {
-      SkipToRestart(symNone, true);
-      if (Sym == symSemicolon) GetSymbol();
-    }
+    if (Sym == symVar)
+      ParseSection(ParseVarDecl, identCount);
+    else if (Sym == symConst)
+      ParseSection(ParseConstDecl, identCount);
+    else
+      ParseProcedureDecl(identCount);
   }
   return identCount;
 }

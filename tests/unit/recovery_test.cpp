@@ -156,6 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
              {"E1@2"}}),
     CaseName);
 
+// A finding is held back until three tokens have been taken since the last
+// error: "WRITE ;" fails at its second token after the ";" that recovery
+// resumed at, "x := ;" at its third.
+TEST(RecoveryHoldsBack, FindingsWithinThreeTokensOfTheLastError) {
+  EXPECT_EQ(Found(AllErrors("MODULE m;\nVAR x;\nBEGIN\n  x := ;\n  WRITE ;\n  x := 1\nEND m;\n")),
+            (std::vector<std::string>{"E1@4"}));
+  EXPECT_EQ(Found(AllErrors("MODULE m;\nVAR x;\nBEGIN\n  x := ;\n  x := ;\n  x := 1\nEND m;\n")),
+            (std::vector<std::string>{"E1@4", "E1@5"}));
+}
+
 TEST(RecoveryEnds, AtTheCap) {
   const std::string source =
       "MODULE m;\nVAR x;\nBEGIN\n  x := ;\n  x := ;\n  x := ;\n  x := ;\nEND m;\n";
