@@ -111,10 +111,12 @@ bool IsDeclaration(TSymbol s) { return s >= symVar && s <= symProcedure; }
 //
 // When a check asks for all errors, an error throws Resync instead of ending
 // the check, and the rules that can resume catch it: a statement sequence, a
-// declaration section, the declarations (for a procedure that failed), and
-// the headings. Each skips to a token that can restart a construct and goes
-// on from there. A check that ends at its first error never throws Resync,
-// and the handlers cost it nothing.
+// declaration section, a procedure's heading and body, and the module's
+// heading. Each skips to a token that can restart a construct and goes on
+// from there; a missing BEGIN is taken as there. Errors in the use of a name
+// throw nothing: the parse goes on where it is. A check that ends at its
+// first error never throws Resync, and the handlers cost it nothing (the
+// benchmark's console figures show it: bench/parser_bench).
 
 // Names that count as declared for the rest of the check: those of the
 // declarations that recovery skipped, and unknown names once reported, so
