@@ -457,11 +457,13 @@ bool Against(const char* what, double ms, const char* target, double limit) {
 bool Measure(const Document& document, int changes) {
   int status = -1;
   const std::vector<double> latency = EditLatency(document, changes, status);
-  const double check = MedianCheck(document, {.recordNames = true, .hints = true}, changes);
+  // With the options the server checks with: names, hints and all errors.
+  const double check =
+      MedianCheck(document, {.recordNames = true, .hints = true, .allErrors = true}, changes);
   const double plain = MedianCheck(document, {}, changes);
   const double median = Median(latency);
   std::printf("%s (server exit status %d):\n", document.title, status);
-  std::printf("  check once, with names and hints (median): %8.3f ms\n", check);
+  std::printf("  check once, as the server does (median):   %8.3f ms\n", check);
   std::printf("  check once, plain (median):                %8.3f ms\n", plain);
   std::printf("  didChange -> publishDiagnostics (median):  %8.3f ms  (p90 %.3f ms, best %.3f ms)\n", median,
               Percentile(latency, 0.9), Percentile(latency, 0.0));

@@ -549,23 +549,33 @@ void PerCheck(const Options& o) {
     std::string_view text;
     bool hints;
     bool clean;
+    bool allErrors = false;
   };
   // The same program with an unknown name in its last statement sequence:
   // hints are made only after a finding, so only a faulty source shows
   // what they cost.
   std::string faulty = typical;
   faulty.insert(faulty.rfind("BEGIN") + 5, " qqq := 1;");
+  // And with a fault in three places, at its start, middle and end, checked
+  // to the end: going on after errors is to cost at most one plain check.
+  std::string faults = typical;
+  for (const std::size_t at : {faults.rfind("BEGIN"), faults.rfind("BEGIN", faults.size() / 2),
+                               faults.find("BEGIN")})
+    faults.insert(at + 5, " x := ;");
   const Source sources[] = {
       {"one line", "MODULE m; BEGIN END m;\r\n", false, true},
       {"typical", typical, false, true},
       {"typical, hints", typical, true, true},
       {"typical, an error", faulty, false, false},
       {"typical, an error, hints", faulty, true, false},
+      {"typical, an error, all", faulty, false, false, true},
+      {"typical, 3 faults, all", faults, false, false, true},
   };
   constexpr int kChecks = 20000;
   for (const Source& src : sources) {
     PerCheckLoop loop{src.text, {}, kChecks};
     loop.options.hints = src.hints;
+    loop.options.allErrors = src.allErrors;
     double onStack = 1e30, handedOver = 1e30;
     for (int r = 0; r < o.runs; ++r) {
       loop.clean = 0;

@@ -4,7 +4,10 @@
 //
 // Each input is checked twice, with the source in one block and in small
 // blocks, and the two must agree; names are recorded and hints given in one
-// of the two, and neither may change anything else.
+// of the two, and neither may change anything else. Then twice more going
+// on after errors, again whole and in small blocks, with a cap that varies
+// with the input: the findings must be in source order, inside the source,
+// at most the cap, the same both ways, and begin with the first check's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -143,6 +146,56 @@ void CheckHints(const CheckResult& r, std::string_view source) {
     }
 }
 
+bool SameFinding(const Finding& a, const Finding& b) {
+  return a.code == b.code && a.message == b.message && a.span == b.span &&
+         a.consoleLine == b.consoleLine;
+}
+
+// A check that goes on after errors, against `plain`, the check that ended at
+// its first error.
+void CheckGoingOn(std::string_view source, const CheckResult& plain, std::size_t block) {
+  CheckOptions options{.allErrors = true};
+  options.maxErrors = 1 + static_cast<std::int32_t>(source.size() % 7);
+  const CheckResult all = CheckText(source, options);
+  CheckFindings(all, source);
+  std::int32_t errors = 0;
+  const Position* last = nullptr;
+  for (const Finding& f : all.findings) {
+    if (f.severity == Severity::Error && f.code[0] != 'F') ++errors;
+    if (!f.span) continue;
+    if (last != nullptr && !Before(*last, f.span->start))
+      FailResult("findings out of source order", source);
+    last = &f.span->start;
+  }
+  if (errors > options.maxErrors) FailResult("more errors than the cap", source);
+  if ((all.outcome == Outcome::Clean) != (plain.outcome == Outcome::Clean))
+    FailResult("clean one way and not the other", source);
+  // The first error, and the warnings before it, are the first check's.
+  const Finding* first = all.Error();
+  const Finding* plainFirst = plain.Error();
+  if ((first == nullptr) != (plainFirst == nullptr) ||
+      (first != nullptr && !SameFinding(*first, *plainFirst)))
+    FailResult("another first error", source);
+  if (WithoutAddress(ConsoleText(all)) != WithoutAddress(ConsoleText(plain)))
+    FailResult("another console text going on after errors", source);
+  // Read in small blocks, with names and hints, it finds the same.
+  options.recordNames = true;
+  options.hints = true;
+  const CheckResult recorded = CheckText(source, options, block);
+  CheckHints(recorded, source);
+  if (recorded.findings.size() != all.findings.size())
+    FailResult("other findings going on when read in small blocks", source);
+  for (std::size_t i = 0; i < all.findings.size(); ++i)
+    if (!SameFinding(all.findings[i], recorded.findings[i]))
+      FailResult("another finding going on when read in small blocks", source);
+  for (const Use& u : recorded.names.uses)
+    if (u.declaration >= static_cast<std::int32_t>(recorded.names.declarations.size()))
+      FailResult("a use resolved to no declaration going on after errors", source);
+  for (const Declaration& d : recorded.names.declarations)
+    if (d.extent && !Before(d.extent->start, d.extent->end))
+      FailResult("an extent that ends before it starts", source);
+}
+
 void CheckOne(std::string_view source) {
   const CheckResult result = CheckText(source);
   CheckFindings(result, source);
@@ -169,6 +222,7 @@ void CheckOne(std::string_view source) {
   for (const Use& u : recorded.names.uses)
     if (u.declaration >= static_cast<std::int32_t>(recorded.names.declarations.size()))
       FailResult("a use resolved to no declaration", source);
+  CheckGoingOn(source, result, block);
 }
 
 }  // namespace

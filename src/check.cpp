@@ -1,5 +1,6 @@
 #include "check.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -138,12 +139,18 @@ void RunJob(const Job& job) {
   HintSource hints;
   try {
     try {
-      InitDiagnostics(result, TokenSpan);
+      const CheckOptions& options = *job.options;
+      InitDiagnostics(result, TokenSpan,
+                      options.allErrors ? std::max(options.maxErrors, 1) : 0);
       InitIdentTable();
       InitParser(RunStackNesting(), job.options->recordNames ? &result.names : nullptr,
                  job.options->hints ? &result.fault : nullptr);
       RunCheck(job, scanning, hints);
     } catch (const RunEnded&) {
+      ReadHintText(job, result, hints);
+    } catch (const Resync&) {
+      // An error at the module's own level that recovery cannot resume:
+      // the check ends with what it found.
       ReadHintText(job, result, hints);
     } catch (const Failure& failure) {
       RecordFailure(result, failure, scanning);

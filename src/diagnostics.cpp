@@ -1,10 +1,43 @@
 #include "diagnostics.h"
 
 std::int32_t LineNr = 0;
+std::uint32_t TokenCount = 0;
 
 namespace {
 CheckResult* Result = nullptr;
 PlaceOfToken Place = nullptr;
+
+// ---- Going on after errors ---------------------------------------------------
+//
+// One fault often draws more errors before the parser is back in step: the
+// tokens it skips, or the first few it takes after it resumes, were meant for
+// a construct it has left. So after an error the next finding is held back
+// until at least kQuietTokens tokens have been taken since the error or the
+// resumption, whichever came last. Three, because the common cascades end
+// within two: the ";" or END that the parser resumed at, and the name after
+// an END that closed the wrong construct; while two real faults that close
+// are rare, as a statement has at least three tokens.
+constexpr std::uint32_t kQuietTokens = 3;
+
+bool GoOn = false;            // the check goes on after errors
+std::int32_t ErrorsLeft = 0;  // before the cap ends the check
+bool AnyError = false;
+std::uint32_t Mark = 0;  // TokenCount at the last error or resumption
+
+// Whether a finding raised now is to be recorded.
+bool Heard() { return !AnyError || TokenCount - Mark >= kQuietTokens; }
+
+// Records the error `finding` of a check that goes on after errors, unless
+// it is held back; ends the check at the cap.
+[[gnu::cold]] void RecordError(Finding finding) {
+  const bool heard = Heard();
+  AnyError = true;
+  Mark = TokenCount;
+  if (!heard) return;
+  Result->findings.push_back(std::move(finding));
+  Result->outcome = Outcome::Diagnostic;
+  if (--ErrorsLeft == 0) throw RunEnded{};
+}
 
 Finding AtCurrentToken(const TMessage& m, Severity severity, std::string text) {
   Finding f;
@@ -17,27 +50,56 @@ Finding AtCurrentToken(const TMessage& m, Severity severity, std::string text) {
 }
 }  // namespace
 
-void InitDiagnostics(CheckResult& result, PlaceOfToken place) {
+void InitDiagnostics(CheckResult& result, PlaceOfToken place, std::int32_t maxErrors) {
   Result = &result;
   Place = place;
   LineNr = 0;
+  TokenCount = 0;
+  GoOn = maxErrors > 0;
+  ErrorsLeft = maxErrors;
+  AnyError = false;
+  Mark = 0;
 }
 
+bool GoesOnAfterErrors() { return GoOn; }
+
+bool NoErrorYet() { return !AnyError; }
+
+void Resynchronised() { Mark = TokenCount; }
+
 void Warn(const TMessage& m) {
+  if (!Heard()) return;
   Result->findings.push_back(AtCurrentToken(m, Severity::Warning, std::string(m.text)));
 }
 
 void EndWithDiagnostic(Finding finding) {
+  if (GoOn) {
+    RecordError(std::move(finding));
+    throw Resync{};
+  }
   Result->findings.push_back(std::move(finding));
   Result->outcome = Outcome::Diagnostic;
   throw RunEnded{};
 }
 
-void ReportError(const TMessage& m, std::initializer_list<std::string_view> args,
-                 std::string_view name) {
+namespace {
+Finding ErrorFinding(const TMessage& m, std::initializer_list<std::string_view> args,
+                     std::string_view name) {
   Finding f = AtCurrentToken(m, Severity::Error, Format(m.text, args));
   f.name = name;
-  EndWithDiagnostic(std::move(f));
+  return f;
+}
+}  // namespace
+
+void ReportError(const TMessage& m, std::initializer_list<std::string_view> args,
+                 std::string_view name) {
+  EndWithDiagnostic(ErrorFinding(m, args, name));
+}
+
+void ReportNameError(const TMessage& m, std::initializer_list<std::string_view> args,
+                     std::string_view name) {
+  if (!GoOn) EndWithDiagnostic(ErrorFinding(m, args, name));
+  RecordError(ErrorFinding(m, args, name));
 }
 
 void ReportExpected(std::initializer_list<TSymbol> expected, TSymbol found) {

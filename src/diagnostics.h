@@ -33,6 +33,10 @@ inline constexpr TMessage ErrNoConstAllowed{"E8", "Error 8: No Constant allowed 
 inline constexpr TMessage WarnModuleEnd{"W1", "Warning: Module ID <> End ID"};
 inline constexpr TMessage WarnCodeAfterEnd{"W2", "Code after Module END is ignored!"};
 
+// The number of tokens scanned so far in the check, raised by the scanner
+// (wrapping around is harmless: only differences are taken).
+extern std::uint32_t TokenCount;
+
 // Thrown once a diagnostic is in the result: ends the check.
 struct RunEnded {};
 
@@ -40,21 +44,43 @@ struct RunEnded {};
 // check's scanner (diagnostics sit below it and do not read it themselves).
 using PlaceOfToken = Span (*)();
 
+// Thrown by an error in a check that goes on after errors: the parser
+// resumes at the next token that can restart a construct.
+struct Resync {};
+
 // Starts a check that records its findings in `result`, each at the place
-// that `place` gives when it is found.
-void InitDiagnostics(CheckResult& result, PlaceOfToken place);
+// that `place` gives when it is found. With `maxErrors` above 0 the check
+// goes on after an error until it has recorded that many; with 0 the first
+// error ends it.
+void InitDiagnostics(CheckResult& result, PlaceOfToken place, std::int32_t maxErrors = 0);
+
+// Whether this check goes on after errors.
+bool GoesOnAfterErrors();
+
+// Whether no error has been raised yet in this check.
+bool NoErrorYet();
+
+// Notes that the parser resumes at the current token after an error.
+void Resynchronised();
 
 // Records the warning `m` at the current token; the check goes on.
 void Warn(const TMessage& m);
 
 // Ends the check with `finding` as its diagnostic: the one way a diagnostic
-// ends a check.
+// ends a check. In a check that goes on after errors, records it instead and
+// throws Resync.
 [[noreturn]] void EndWithDiagnostic(Finding finding);
 
 // Ends the check with `m` at the current token, its text filled in with
 // `args`; `name` is the name at fault, where the message does not show it.
 [[noreturn]] void ReportError(const TMessage& m, std::initializer_list<std::string_view> args = {},
                               std::string_view name = {});
+
+// The same for an error in the use of a name, after which the grammar is
+// intact: a check that goes on after errors records it and returns, so that
+// the parse goes on where it is.
+void ReportNameError(const TMessage& m, std::initializer_list<std::string_view> args = {},
+                     std::string_view name = {});
 
 // Reports "Error 1" with the display names of `expected`, in the order given
 // and joined by ", ", and the display name of `found`.

@@ -1,6 +1,8 @@
 #include "grammar.h"
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "diagnostics.h"
 #include "failure.h"
@@ -12,7 +14,8 @@
 // uses the visible count of the innermost statement sequence; every
 // declaration raises the count of the declaration part being parsed.
 // Diagnostics end the check where they are found (ReportError and its
-// kin never return); warnings are recorded and the parse goes on.
+// kin never return), unless the check goes on after errors (see "Going on
+// after an error" below); warnings are recorded and the parse goes on.
 
 namespace {
 
@@ -74,39 +77,31 @@ void CloseExtent(std::int32_t d) {
 
 FaultFacts* Fault = nullptr;
 
-// Notes the token at fault, when the check records the fault.
-void NoteFault() {
-  if (!Fault) return;
+// Notes the token at fault, when the check records the fault: that of the
+// first error, the one that hints are made for. Returns whether it did.
+bool NoteFault() {
+  if (!Fault || Fault->recorded) return false;
   Fault->recorded = true;
   Fault->found = Sym;
   if (Sym == symIdent) Fault->name = Id;
+  return true;
 }
 
-// Ends the check with `m` at the current token, as ReportError does, after
-// noting the fault.
-[[noreturn, gnu::cold, gnu::noinline]] void ReportFault(
+// Reports an error in the use of a name at the current token, as
+// ReportNameError does, after noting the fault.
+[[gnu::cold, gnu::noinline]] void ReportNameFault(
     const TMessage& m, std::initializer_list<std::string_view> args = {},
     std::string_view name = {}) {
   NoteFault();
-  ReportError(m, args, name);
+  ReportNameError(m, args, name);
 }
 
-// Ends the check with "expected ..., found" the current token, after
-// noting the kinds that could have stood there.
+// Reports "expected ..., found" the current token, after noting the kinds
+// that could have stood there.
 [[noreturn, gnu::cold, gnu::noinline]] void ReportExpectedHere(
     std::initializer_list<TSymbol> expected) {
-  NoteFault();
-  if (Fault) Fault->expected.assign(expected);
+  if (NoteFault()) Fault->expected.assign(expected);
   ReportExpected(expected, Sym);
-}
-
-// Ends the check with "Unknown Identifier" for the current name, after
-// noting the names that were visible there.
-[[noreturn, gnu::cold, gnu::noinline]] void ReportUnknownIdent(std::int32_t identCount) {
-  if (Fault)
-    for (std::int32_t i = 1; i <= identCount; ++i)
-      Fault->visibleNames.push_back({IdentList[i].Name, IdentList[i].Kind});
-  ReportFault(ErrUnknownIdent, {}, Id);
 }
 
 // Guards each rule through which the parser recurses, so that a source
@@ -138,8 +133,110 @@ bool IsMultiplicative(TSymbol s) { return s >= symTimes && s <= symSlash; }
 bool IsRelation(TSymbol s) { return s >= symEql && s <= symNeq; }
 bool IsDeclaration(TSymbol s) { return s >= symVar && s <= symProcedure; }
 
+// ---- Going on after an error -----------------------------------------------
+//
+// When a check asks for all errors, an error throws Resync instead of ending
+// the check, and the rules that can resume catch it: a statement sequence, a
+// declaration section, a procedure's heading and body, and the module's
+// heading. Each skips to a token that can restart a construct and goes on
+// from there; a missing BEGIN is taken as there. Errors in the use of a name
+// throw nothing: the parse goes on where it is. A check that ends at its
+// first error never throws Resync, and the handlers cost it nothing (the
+// benchmark's console figures show it: bench/parser_bench).
+
+// Names that count as declared for the rest of the check: those of the
+// declarations that recovery skipped, and unknown names once reported, so
+// that one fault is not reported again at every use.
+std::set<std::string, std::less<>> Assumed;
+
+// The name that closes the innermost procedure being parsed (its index in
+// the table), or 0 in the module's own part, which ModuleName closes.
+std::int32_t Closing = 0;
+std::string ModuleName;
+
+// Thrown when an END taken by a statement was the one of the procedure or
+// module around it: its closing name is the current token.
+struct ClosedEarly {};
+
+bool OpensConstruct(TSymbol s) { return s == symBegin || s == symIf || s == symWhile; }
+
+// Where a skip stops, outside the constructs it passes over.
+bool Restarts(TSymbol s, bool declaring) {
+  return s == symSemicolon || s == symEnd || s == symElse || s == symElseIf ||
+         (declaring && s == symBegin);
+}
+
+// Skips tokens up to one that can restart a construct: PROCEDURE, VAR or
+// CONST anywhere; ";", END, ELSE or ELSEIF outside the constructs skipped;
+// in declarations also BEGIN. `open` is the first token of the statement
+// that failed: a BEGIN, IF or WHILE there is a construct still open. Each
+// construct the skip meets is passed over whole, with its ";", END and
+// branches, and a THEN or DO met outside any tells of an IF or WHILE whose
+// head failed. In declarations the names skipped count as declared. At the
+// end of the source the check ends.
+[[gnu::cold, gnu::noinline]] void SkipToRestart(TSymbol open, bool declaring) {
+  std::vector<TSymbol> opened;
+  if (OpensConstruct(open)) opened.push_back(open);
+  TSymbol closed = symNone;  // the construct that the last token closed
+  for (;; GetSymbol()) {
+    const TSymbol was = closed;
+    closed = symNone;
+    if (Sym == symNone) throw RunEnded{};
+    if (IsDeclaration(Sym)) break;
+    if ((Sym == symElse || Sym == symElseIf) && was == symIf) {
+      opened.push_back(symIf);  // the skipped IF goes on with a branch
+    } else if (opened.empty() && Restarts(Sym, declaring)) {
+      break;
+    } else if (Sym == symEnd) {
+      closed = opened.back();
+      opened.pop_back();
+    } else if (OpensConstruct(Sym)) {
+      opened.push_back(Sym);
+    } else if (opened.empty() && (Sym == symThen || Sym == symDo)) {
+      opened.push_back(Sym == symThen ? symIf : symWhile);
+    } else if (Sym == symIdent && declaring) {
+      Assumed.emplace(Id);
+    }
+  }
+  Resynchronised();
+}
+
+// Takes the ";" that ends a heading. After an error in the heading, its rest
+// is skipped as declarations are, and the parse goes on after it.
+void TakeHeadingEnd() {
+  try {
+    Take(symSemicolon);
+  } catch (const Resync&) {
+    SkipToRestart(symNone, true);
+    if (Sym == symSemicolon) GetSymbol();
+  }
+}
+
+// Takes BEGIN. A check that goes on after errors takes a missing one as
+// there: the statements most likely follow.
+void TakeBegin() {
+  try {
+    Take(symBegin);
+  } catch (const Resync&) {
+    Resynchronised();
+  }
+}
+
+// Reports "Unknown Identifier" for the current name, after noting the names
+// that were visible there. A check that goes on reports a name once and then
+// takes it as fitting wherever it stands (its callers see index 0).
+[[gnu::cold, gnu::noinline]] void ReportUnknownIdent(std::int32_t identCount) {
+  if (Assumed.contains(Id)) return;
+  if (Fault && !Fault->recorded)
+    for (std::int32_t i = 1; i <= identCount; ++i)
+      Fault->visibleNames.push_back({IdentList[i].Name, IdentList[i].Kind});
+  ReportNameFault(ErrUnknownIdent, {}, Id);
+  Assumed.emplace(Id);
+}
+
 std::int32_t ParseDeclarations(std::int32_t identCount);
 void ParseStatementSequence(std::int32_t identCount);
+void TakeEnd(std::int32_t identCount);
 void ParseExpression(std::int32_t identCount);
 
 // VarDecl = Identifier { "," Identifier }
@@ -159,53 +256,120 @@ void ParseVarDecl(std::int32_t& identCount) {
 void ParseConstDecl(std::int32_t& identCount) {
   Expect(symIdent);
   const Span at = HereIfRecording();
+  const TName name = ScannedName;
   GetSymbol();
-  Take(symEql);
-  Expect(symNumber);
+  try {
+    Take(symEql);
+    Expect(symNumber);
+  } catch (const Resync&) {
+    // The constant is skipped, not forgotten. Its text is still the
+    // scanner's: its two buffers take turns, and one token at most follows.
+    Assumed.emplace(name.text);
+    throw;
+  }
   Declare(Declaration::Const, identCount, at);  // the scanner still holds the constant's name
   GetSymbol();
 }
 
-// ProcedureDecl = "PROCEDURE" Identifier ";" Declarations
-//                 "BEGIN" StatementSequence "END" Identifier ";"
-void ParseProcedureDecl(std::int32_t& identCount) {
-  const NestingGuard guard;
+// After an error that leaves a procedure, the declarations around it go on
+// at the next ";" or declaration.
+void ResumeDeclarations() {
+  SkipToRestart(symNone, true);
+  if (Sym == symSemicolon) GetSymbol();
+}
+
+// "PROCEDURE" Identifier ";", the procedure's heading: declares its name and
+// returns its index in the table, where the name stays until the procedure's
+// end (its own declarations go above it); 0 when the name is missing and
+// recovery has left the procedure.
+std::int32_t ParseProcedureHeading(std::int32_t& identCount) {
   const Span keyword = HereIfRecording();
   Take(symProcedure);
-  Expect(symIdent);
+  try {
+    Expect(symIdent);
+  } catch (const Resync&) {
+    ResumeDeclarations();
+    return 0;
+  }
   Declare(Declaration::Procedure, identCount, HereIfRecording());
-  // The opening name stays in the table at this index until the procedure's
-  // end: its own declarations go above it.
   const std::int32_t self = identCount;
-  const std::int32_t outer = OpenProcedure;
   if (Names) {
     OpenProcedure = DeclarationOfEntry[self];
     Names->declarations[OpenProcedure].extent = Span{keyword.start, keyword.start};
   }
   GetSymbol();
-  Take(symSemicolon);
-  const std::int32_t innerCount = ParseDeclarations(identCount);
-  Take(symBegin);
-  ParseStatementSequence(innerCount);
-  Take(symEnd);
-  Expect(symIdent);
-  const std::string_view name = IdentList[self].Name;
-  // Only the procedure's own name is a use of it; another is none.
-  if (Names) RecordUse(Id == name ? self : 0);
-  if (Id != name) ReportFault(ErrProcedureEnd, {name, Id});
-  GetSymbol();
-  if (Names) CloseExtent(OpenProcedure);
-  Take(symSemicolon);
-  OpenProcedure = outer;
+  TakeHeadingEnd();
+  return self;
+}
+
+// While a procedure's statements are parsed: the name that closes them, and
+// the procedure open for the names recorded. Both are given back however the
+// procedure ends; one that recovery leaves reaches as far as it got.
+struct OpenBody {
+  std::int32_t enclosing;
+  explicit OpenBody(std::int32_t self) : enclosing(Closing) { Closing = self; }
+  ~OpenBody() {
+    Closing = enclosing;
+    if (!Names) return;
+    Span& extent = *Names->declarations[OpenProcedure].extent;
+    if (extent.end == extent.start) extent.end = TokenSpan().end;
+    OpenProcedure = Names->declarations[OpenProcedure].parent;
+  }
+  OpenBody(const OpenBody&) = delete;
+  OpenBody& operator=(const OpenBody&) = delete;
+};
+
+// "BEGIN" StatementSequence "END" Identifier ";", the rest of the procedure
+// at table index `self`, whose declarations leave `innerCount` visible.
+// After an error here recovery leaves the procedure, and its scope ends.
+void ParseProcedureBody(std::int32_t self, std::int32_t innerCount) {
+  const OpenBody open(self);
+  try {
+    TakeBegin();
+    try {
+      ParseStatementSequence(innerCount);
+      TakeEnd(innerCount);
+    } catch (const ClosedEarly&) {
+    }
+    Expect(symIdent);
+    const std::string_view name = IdentList[self].Name;
+    // Only the procedure's own name is a use of it; another is none.
+    if (Names) RecordUse(Id == name ? self : 0);
+    if (Id != name) ReportNameFault(ErrProcedureEnd, {name, Id});
+    GetSymbol();
+    if (Names) CloseExtent(OpenProcedure);
+    Take(symSemicolon);
+  } catch (const Resync&) {
+    ResumeDeclarations();
+  }
+}
+
+// ProcedureDecl = "PROCEDURE" Identifier ";" Declarations
+//                 "BEGIN" StatementSequence "END" Identifier ";"
+// Its parts are functions of their own, so that the frame through which
+// nested procedures recurse stays small: before changing this, run
+// tests/unit/nesting_test.cpp in the AddressSanitizer build, whose nesting
+// limit leaves little room.
+void ParseProcedureDecl(std::int32_t& identCount) {
+  const NestingGuard guard;
+  const std::int32_t self = ParseProcedureHeading(identCount);
+  if (self != 0) ParseProcedureBody(self, ParseDeclarations(identCount));
 }
 
 // A VAR or CONST section: its keyword, then declarations, each closed by
 // ";", for as long as a name follows.
+// After an error the section goes on at its next ";".
 void ParseSection(void (*parseDecl)(std::int32_t&), std::int32_t& identCount) {
   GetSymbol();
   do {
-    parseDecl(identCount);
-    Take(symSemicolon);
+    try {
+      parseDecl(identCount);
+      Take(symSemicolon);
+    } catch (const Resync&) {
+      SkipToRestart(symNone, true);
+      if (Sym != symSemicolon) return;
+      GetSymbol();
+    }
   } while (Sym == symIdent);
 }
 
@@ -230,7 +394,8 @@ void ParseFactor(std::int32_t identCount) {
     case symIdent: {
       const std::int32_t i = Lookup(identCount);
       if (i == 0) ReportUnknownIdent(identCount);
-      if (IdentList[i].Kind == Declaration::Procedure) ReportFault(ErrVarOrConstExpected, {}, Id);
+      if (i != 0 && IdentList[i].Kind == Declaration::Procedure)
+        ReportNameFault(ErrVarOrConstExpected, {}, Id);
       GetSymbol();
       break;
     }
@@ -280,30 +445,55 @@ void ParseCondition(std::int32_t identCount) {
 // assignment to a variable; the name's kind decides which.
 void ParseNamedStatement(std::int32_t identCount) {
   const std::int32_t i = Lookup(identCount);
-  if (i == 0) ReportUnknownIdent(identCount);
+  if (i == 0) {
+    // Reached only in a check that goes on after errors: the unknown name
+    // is taken as a call, or as an assignment where ":=" follows.
+    ReportUnknownIdent(identCount);
+    GetSymbol();
+    if (Sym == symBecomes) {
+      GetSymbol();
+      ParseExpression(identCount);
+    }
+    return;
+  }
   switch (IdentList[i].Kind) {
     case Declaration::Procedure:
       GetSymbol();
       break;
+    case Declaration::Const:
+      ReportNameFault(ErrNoConstAllowed, {}, Id);
+      [[fallthrough]];  // a check that goes on takes it as an assignment
     case Declaration::Var:
       GetSymbol();
       Take(symBecomes);
       ParseExpression(identCount);
       break;
-    case Declaration::Const:
-      ReportFault(ErrNoConstAllowed, {}, Id);
     case Declaration::Module:  // the table holds no module
       break;
   }
 }
 
+// The END that closes a statement sequence. A sequence stops at ELSE or
+// ELSEIF only after it has reported the END it lacks; where no branch can
+// follow, the stray token is dropped and the sequence goes on after it.
+void TakeEnd(std::int32_t identCount) {
+  while (Sym == symElse || Sym == symElseIf) {
+    GetSymbol();
+    Resynchronised();
+    ParseStatementSequence(identCount);
+  }
+  Take(symEnd);
+}
+
 // Condition "THEN" StatementSequence "END", after IF or ELSEIF.
+// A sequence stops at ELSE or ELSEIF only after it has reported the END it
+// lacks: the IF goes on with that branch.
 void ParseBranch(std::int32_t identCount) {
   GetSymbol();
   ParseCondition(identCount);
   Take(symThen);
   ParseStatementSequence(identCount);
-  Take(symEnd);
+  if (Sym != symElse && Sym != symElseIf) Take(symEnd);
 }
 
 // Statement = [ Identifier | Identifier ":=" Expression
@@ -322,7 +512,7 @@ void ParseStatement(std::int32_t identCount) {
     case symBegin:
       GetSymbol();
       ParseStatementSequence(identCount);
-      Take(symEnd);
+      TakeEnd(identCount);
       break;
     case symIf:
       ParseBranch(identCount);
@@ -330,7 +520,7 @@ void ParseStatement(std::int32_t identCount) {
       if (Sym == symElse) {
         GetSymbol();
         ParseStatementSequence(identCount);
-        Take(symEnd);
+        TakeEnd(identCount);
       }
       break;
     case symWhile:
@@ -338,7 +528,7 @@ void ParseStatement(std::int32_t identCount) {
       ParseCondition(identCount);
       Take(symDo);
       ParseStatementSequence(identCount);
-      Take(symEnd);
+      TakeEnd(identCount);
       break;
     case symWrite:
       GetSymbol();
@@ -349,12 +539,36 @@ void ParseStatement(std::int32_t identCount) {
   }
 }
 
+// A token after a statement that neither goes on with its sequence nor
+// closes it, reported as the END that every sequence ends with. Returns
+// whether the sequence goes on: when recovery finds its next ";". Where the
+// statement (begun by `first`) ended with an END and the token is the name
+// that closes the procedure or module around it, that END was theirs: an END
+// inside is missing.
+[[gnu::cold, gnu::noinline]] bool GoesOnAfterStray(TSymbol first) {
+  try {
+    ReportExpectedHere({symEnd});
+  } catch (const Resync&) {
+    const std::string_view closing = Closing > 0 ? std::string_view(IdentList[Closing].Name)
+                                                 : std::string_view(ModuleName);
+    if (OpensConstruct(first) && Sym == symIdent && Id == closing) throw ClosedEarly{};
+    SkipToRestart(symNone, false);
+  }
+  return Sym == symSemicolon;
+}
+
 // StatementSequence = Statement { ";" Statement }
+// After an error in a statement the sequence goes on at its next ";".
 void ParseStatementSequence(std::int32_t identCount) {
-  ParseStatement(identCount);
-  while (Sym == symSemicolon) {
+  for (;;) {
+    const TSymbol first = Sym;
+    try {
+      ParseStatement(identCount);
+    } catch (const Resync&) {
+      SkipToRestart(first, false);
+    }
+    if (Sym != symSemicolon && (Sym == symEnd || !GoesOnAfterStray(first))) return;
     GetSymbol();
-    ParseStatement(identCount);
   }
 }
 
@@ -367,6 +581,9 @@ void InitParser(std::int32_t maxNesting, NameIndex* names, FaultFacts* fault) {
   Fault = fault;
   DeclarationOfEntry.clear();
   OpenProcedure = -1;
+  Assumed.clear();
+  Closing = 0;
+  ModuleName.clear();
 }
 
 void FinishNames() {
@@ -380,26 +597,36 @@ void FinishNames() {
 
 // Module = "MODULE" Identifier ";" Declarations
 //          "BEGIN" StatementSequence "END" Identifier ";"
+// After an error in the heading the module goes on nameless: it is not
+// among the names recorded, and its closing name is compared with nothing.
 void ParseModule() {
   const Span keyword = HereIfRecording();
-  Take(symModule);
-  Expect(symIdent);
-  const std::string name(Id);
-  if (Names) {
-    RecordDeclaration(Declaration::Module, TokenSpan(), -1);
-    Names->declarations[0].extent = Span{keyword.start, keyword.start};
+  try {
+    Take(symModule);
+    Expect(symIdent);
+    ModuleName = Id;
+    if (Names) {
+      RecordDeclaration(Declaration::Module, TokenSpan(), -1);
+      Names->declarations[0].extent = Span{keyword.start, keyword.start};
+    }
+    GetSymbol();
+  } catch (const Resync&) {
+    Resynchronised();
   }
-  GetSymbol();
-  Take(symSemicolon);
+  TakeHeadingEnd();
   const std::int32_t identCount = ParseDeclarations(0);
-  Take(symBegin);
-  ParseStatementSequence(identCount);
-  Take(symEnd);
+  TakeBegin();
+  try {
+    ParseStatementSequence(identCount);
+    TakeEnd(identCount);
+  } catch (const ClosedEarly&) {
+  }
   Expect(symIdent);
-  if (Names) Names->uses.push_back({TokenSpan(), Id == name ? 0 : -1});
-  if (Id != name) Warn(WarnModuleEnd);
+  const bool named = !ModuleName.empty();
+  if (Names) Names->uses.push_back({TokenSpan(), named && Id == ModuleName ? 0 : -1});
+  if (named && Id != ModuleName) Warn(WarnModuleEnd);
   GetSymbol();
-  if (Names) CloseExtent(0);
+  if (Names && named) CloseExtent(0);
   Take(symSemicolon);  // scans the one token after the module
   if (Sym != symNone) Warn(WarnCodeAfterEnd);
 }

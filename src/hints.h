@@ -13,8 +13,8 @@
 #include "rescan.h"
 #include "result.h"
 
-// Attaches hints to the findings of `result` (the error that ended the check
-// and the warnings before it), read against `source`, the checked text, and
+// Attaches hints to the findings of `result` (its first error and the warnings
+// before it), read against `source`, the checked text, and
 // the facts the parser recorded at the error (`result.fault`). A hint is
 // given only where the finding and the text show its cause; most findings
 // get none.

@@ -14,7 +14,7 @@
 
 enum class Outcome : std::uint8_t {
   Clean,       // no error: the success line (warnings may come before it)
-  Diagnostic,  // the first error in the source: the last finding
+  Diagnostic,  // an error in the source: the first error finding
   Failure,     // the source could not be checked: the last finding,
                // `failure` says which
 };
@@ -146,8 +146,10 @@ struct FaultFacts {
 
 struct CheckResult {
   Outcome outcome = Outcome::Clean;
-  // The warnings in the order found, then, unless the source is clean, the
-  // diagnostic or the failure.
+  // The findings in source order: the warnings, then, unless the source is
+  // clean, the diagnostic or the failure that ended the check. A check that
+  // goes on after errors has its errors among the warnings, and may still end
+  // with a failure.
   std::vector<Finding> findings;
   // With Outcome::Failure; also with a Diagnostic that is a fault of the
   // program the console form reports as a failure (a number that does not
@@ -156,9 +158,13 @@ struct CheckResult {
   NameIndex names;                 // filled in only when asked for
   FaultFacts fault;                // filled in only for hints
 
-  // The diagnostic or failure that ended the check, or null.
+  // The first error (the diagnostic the console shows), or the failure that
+  // ended the check; null for a clean source.
   const Finding* Error() const {
-    return outcome == Outcome::Clean || findings.empty() ? nullptr : &findings.back();
+    if (outcome == Outcome::Clean || findings.empty()) return nullptr;
+    for (const Finding& f : findings)
+      if (f.severity == Severity::Error) return &f;
+    return &findings.back();
   }
 };
 
@@ -169,4 +175,8 @@ struct CheckOptions {
   // Standard input was found closed when the process started (its slot is
   // then held by /dev/null): as the source it fails at the first read.
   bool standardInputClosed = false;
+  // Go on after an error, to the end of the source or until maxErrors errors
+  // are found; the first error is the one the console shows.
+  bool allErrors = false;
+  std::int32_t maxErrors = 100;  // at least 1; used with allErrors
 };

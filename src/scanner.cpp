@@ -525,6 +525,12 @@ std::int32_t ColumnOf(std::uintptr_t at, std::uintptr_t lineStart) {
   const Position at{LineNr, ColumnOf(TokenMark, LineMark)};
   // Its end saturates with its start, past the last column a position holds.
   f.span = Span{at, {at.line, ColumnOf(TokenMark + 1, LineMark)}};
+  // A check that goes on takes the character as a token of no kind, and
+  // scans on after it.
+  if (GoesOnAfterErrors()) {
+    Ch = ' ';
+    Sym = symUnknown;
+  }
   EndWithDiagnostic(std::move(f));
 }
 
@@ -567,6 +573,7 @@ TokenExtent TokenOffsets() {
 
 // Scans one token, or up to the end of input, from the look-ahead on.
 void GetSymbol() {
+  ++TokenCount;
   for (;;) {
     Cursor c{SourceFile.cur, SourceFile.end};
     int b = Ch;

@@ -49,16 +49,22 @@ std::string FailureReport(const Failure& failure, std::string_view program) {
 
 std::string ConsoleText(const CheckResult& result, std::string_view program) {
   std::string out;
-  for (const Finding& f : result.findings)
+  // The warnings before the first error: the console stops there, also for a
+  // check that went on after it.
+  const Finding* error = result.Error();
+  for (const Finding& f : result.findings) {
+    if (&f == error) break;
     if (f.severity == Severity::Warning) AddFindingLine(out, f);
-  // A failure, also one that the other forms count as a fault of the
-  // program, is the console's failure report.
-  if (result.failure)
-    AddLine(out, FailureReport(*result.failure, program));
-  else if (result.outcome == Outcome::Diagnostic)
-    AddFindingLine(out, *result.Error());
-  else
+  }
+  // The first error; or a failure where no error came before it (also one
+  // that the other forms count as a fault of the program: the console's
+  // failure report).
+  if (result.outcome == Outcome::Clean)
     AddLine(out, kSuccessLine);
+  else if (result.failure && (error == nullptr || error == &result.findings.back()))
+    AddLine(out, FailureReport(*result.failure, program));
+  else
+    AddFindingLine(out, *error);
   return out;
 }
 

@@ -102,6 +102,8 @@ void CheckAll(void* context) {
 int RunForms(const Options& options, Format format) {
   CheckOptions check;
   check.hints = true;
+  check.allErrors = options.allErrors;
+  check.maxErrors = options.maxErrors;
   check.standardInputClosed = !ReserveStandardFd(STDIN_FILENO);
   if (!ReserveStandardFd(STDOUT_FILENO)) return kNotChecked;
   const std::vector<std::string> standardInput = {"-"};

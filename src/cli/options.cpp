@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <array>
+#include <charconv>
 #include <optional>
 
 #include "version.h"
@@ -54,12 +55,25 @@ std::optional<std::string> SetFlag(Options& o, std::string_view) {
   return std::nullopt;
 }
 
-constexpr std::array<OptionRule, 8> kOptions = {{
+// A cap of errors also asks for them all.
+std::optional<std::string> SetMaxErrors(Options& o, std::string_view value) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (ec != std::errc{} || end != value.data() + value.size() || n < 1)
+    return "invalid argument '" + std::string(value) + "' for '--max-errors' (a number from 1)";
+  o.allErrors = true;
+  o.maxErrors = n;
+  return std::nullopt;
+}
+
+constexpr std::array<OptionRule, 10> kOptions = {{
     {"format", true, SetFormat},
     {"stdin-name", true, SetStdinName},
     {"list-clean", false, SetFlag<&Options::listClean>},
     {"list-errors", false, SetFlag<&Options::listErrors>},
     {"summary", false, SetFlag<&Options::summary>},
+    {"all-errors", false, SetFlag<&Options::allErrors>},
+    {"max-errors", true, SetMaxErrors},
     {"help", false, SetFlag<&Options::help>},
     {"version", false, SetFlag<&Options::version>},
     {"lsp", false, SetFlag<&Options::lsp>},
@@ -117,6 +131,8 @@ Options ParseOptions(int argc, const char* const* argv) {
   // no list and no count.
   if (o.error.empty() && o.format == Format::Console && (o.listClean || o.listErrors || o.summary))
     o.error = "'--format=console' has no list or count: use another form";
+  if (o.error.empty() && o.allErrors && !o.lsp && ChosenFormat(o) == Format::Console)
+    o.error = "'--all-errors' needs a --format other than console";
   return o;
 }
 
@@ -163,6 +179,11 @@ std::string UsageText(std::string_view program) {
          "                     N files: N clean, N with errors, N could not be checked\n"
          "  --stdin-name=NAME  name standard input NAME in the output\n"
          "                     (default: " "<stdin>" ")\n"
+         "  --all-errors       report every error of a file, not only the first\n"
+         "                     (not in the console form); an error that follows\n"
+         "                     from an earlier one is left out\n"
+         "  --max-errors=N     report at most N errors of a file (default 10);\n"
+         "                     implies --all-errors\n"
          "  --lsp              run as a language server for an editor, on standard\n"
          "                     input and output; takes no other argument\n"
          "  --help             show this help and exit\n"

@@ -24,6 +24,10 @@ struct Options {
   bool listClean = false;   // write only the clean files
   bool listErrors = false;  // write only the files with an error
   bool summary = false;     // a closing count on standard error
+  // Report every error of a file, up to maxErrors of them, not only the
+  // first (not in the console form).
+  bool allErrors = false;
+  int maxErrors = 10;
   std::string stdinName = "<stdin>";  // how standard input is named in output
   // The files in the order given; "-" (and, alone, "") is standard input.
   std::vector<std::string> files;

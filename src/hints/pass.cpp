@@ -70,7 +70,11 @@ void AddHints(CheckResult& result, TextTokens& tokens) {
   if (result.findings.empty()) return;
   const hinting::Text text(tokens.Text());
   const FaultFacts none;
+  // The first error and the warnings before it: the parser's facts are those
+  // of the first error, and later errors come after recovery.
   const Finding* error = result.Error();
-  for (Finding& finding : result.findings)
+  for (Finding& finding : result.findings) {
     hinting::HintFinding(text, tokens, &finding == error ? result.fault : none, finding);
+    if (&finding == error) break;
+  }
 }

@@ -214,7 +214,8 @@ void Document::Replace(std::size_t start, std::size_t end, std::string_view with
 }
 
 CheckResult Document::Check() {
-  return std::exchange(result, CheckText(text, CheckOptions{.recordNames = true, .hints = true}));
+  return std::exchange(
+      result, CheckText(text, CheckOptions{.recordNames = true, .hints = true, .allErrors = true}));
 }
 
 // ---- Reading params ---------------------------------------------------------

@@ -84,7 +84,7 @@ extern "C" {
 // NUL-terminated JSON text that stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* parser_check(const char* text, int size) {
   const std::string_view source(text, static_cast<std::size_t>(size));
-  const CheckResult result = CheckText(source, {.hints = true});
+  const CheckResult result = CheckText(source, {.hints = true, .allErrors = true});
   const std::string console = ConsoleText(result);
   const std::string form = FormWithOffsets(result, source);
   Answer = "{\"console\":" + JsonString(console) +

@@ -24,6 +24,7 @@ using nlohmann::ordered_json;
 
 const std::string kClean = "MODULE m; BEGIN END m;";
 const std::string kUnknown = "MODULE m; BEGIN x := 1 END m;";
+const std::string kTwoUnknown = "MODULE m; BEGIN x := 1; y := 2 END m;";
 
 struct Ran {
   std::string out, err;
@@ -527,6 +528,21 @@ std::vector<OptionCase> OptionCases() {
        Usage("'--stdin-name' needs a non-empty name"), 2},
       {"ConsoleFormForTwoFiles", {"--format=console", "@/clean.mod", "@/clean.mod"}, {}, "",
        Usage("'--format=console' checks one file, 2 were given"), 2},
+      {"AllErrors", {"--format=gnu", "--all-errors"}, kTwoUnknown,
+       "<stdin>" + e4 + "<stdin>:1:25: error: Error 4: Unknown Identifier 'Y'\n", "", 1},
+      {"FirstErrorWithoutAllErrors", {"--format=gnu", "@/twice.mod"}, {}, "@/twice.mod" + e4, "",
+       1},
+      {"MaxErrorsCaps", {"--format=gnu", "--max-errors", "1", "@/twice.mod"}, {},
+       "@/twice.mod" + e4, "", 1},
+      {"AllErrorsCleanFile", {"--format=gnu", "--all-errors", "@/clean.mod"}, {}, "", "", 0},
+      {"AllErrorsInConsoleForm", {"--all-errors", "@/twice.mod"}, {}, "",
+       Usage("'--all-errors' needs a --format other than console"), 2},
+      {"MaxErrorsInConsoleForm", {"--format=console", "--max-errors=3", "@/twice.mod"}, {}, "",
+       Usage("'--all-errors' needs a --format other than console"), 2},
+      {"MaxErrorsZero", {"--format=gnu", "--max-errors=0", "@/twice.mod"}, {}, "",
+       Usage("invalid argument '0' for '--max-errors' (a number from 1)"), 2},
+      {"MaxErrorsNotANumber", {"--format=gnu", "--max-errors=2x", "@/twice.mod"}, {}, "",
+       Usage("invalid argument '2x' for '--max-errors' (a number from 1)"), 2},
   };
 }
 
@@ -545,6 +561,7 @@ TEST_P(Options, OutputAndStatus) {
   ASSERT_TRUE(cli::WriteFile(dir / "clean.mod", kClean));
   ASSERT_TRUE(cli::WriteFile(dir / "faulty.mod", kUnknown));
   ASSERT_TRUE(cli::WriteFile(dir / "-faulty.mod", kUnknown));
+  ASSERT_TRUE(cli::WriteFile(dir / "twice.mod", kTwoUnknown));
   std::vector<std::string> args;
   for (const std::string& a : c.args) args.push_back(InDir(a, dir.path()));
   // Relative names start in the directory.
@@ -578,7 +595,8 @@ TEST(cli, HelpAndVersion) {
   EXPECT_EQ(usage.err, "");
   EXPECT_EQ(usage.out.rfind("Usage: parser [OPTION]... [FILE]...\n", 0), 0u) << usage.out;
   for (const char* option : {"--format=FORMAT", "--stdin-name=NAME", "--list-clean", "--list-errors",
-                             "--summary", "--lsp", "--help", "--version", "--"})
+                             "--summary", "--all-errors", "--max-errors=N", "--lsp", "--help",
+                             "--version", "--"})
     EXPECT_NE(usage.out.find(option), std::string::npos) << option;
   const Ran version = RunParser(dir, {"--version"});
   EXPECT_EQ(version.status, 0);

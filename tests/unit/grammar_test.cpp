@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "cli/console.h"
 
 namespace {
@@ -43,6 +44,15 @@ TEST_P(ParserCases, WritesTheSameReadInSmallBlocks) {
     EXPECT_EQ(r.output, c.expected) << "blocks of " << block << ", source: " << c.source;
     EXPECT_EQ(r.exitStatus, 0);
   }
+}
+
+// A check that goes on after errors shows the console the same text: its
+// first error and the warnings before it.
+TEST_P(ParserCases, WritesTheSameGoingOnAfterErrors) {
+  const Case& c = GetParam();
+  CheckOptions options;
+  options.allErrors = true;
+  EXPECT_EQ(ConsoleText(CheckText(c.source, options)), c.expected) << "source: " << c.source;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {

@@ -168,6 +168,16 @@ test("each example shows its expected output in the status line, with its marks 
   await closePage(page);
 });
 
+test("two faults are marked at once, and the status line shows the first as the console does", async () => {
+  const { page, errors } = await openPage();
+  await page.evaluate(() => window.parserPage.setText("MODULE m;\nVAR a;\nBEGIN\n  a := b;\n  a := ;\n  a := 1\nEND m;\n"));
+  assert.equal(await status(page), "4: Error 4: Unknown Identifier\n");
+  assert.deepEqual(await marks(page), [{ severity: "error", text: "b", line: 4 },
+                                       { severity: "error", text: ";", line: 5 }]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test("typing a fault underlines its token, and mending it clears the mark", async () => {
   const { page, errors } = await openPage();
   await page.evaluate(() => window.parserPage.setText("MODULE M;\nVAR x, mean;\nBEGIN\n  x := 1\nEND M;\n"));

@@ -64,6 +64,23 @@ local function test_diagnostics_come_and_go()
   wait_for('the diagnostics to clear', function() return #vim.diagnostic.get(0) == 0 end)
 end
 
+-- Two faults in one program: both are underlined at once.
+local function test_two_faults_at_once()
+  local path = vim.fn.tempname() .. '.mod'
+  vim.fn.writefile({ 'MODULE m;', 'VAR a;', 'BEGIN', '  a := b;', '  a := ;', '  a := 1', 'END m;' }, path)
+  vim.cmd('edit ' .. vim.fn.fnameescape(path))
+  wait_for('two diagnostics', function() return #vim.diagnostic.get(0) == 2 end)
+  local diagnostics = vim.diagnostic.get(0)
+  table.sort(diagnostics, function(x, y) return x.lnum < y.lnum end)
+  check(diagnostics[1].lnum == 3 and diagnostics[1].col == 7 and
+        diagnostics[1].message == "Error 4: Unknown Identifier 'B'",
+        'the first diagnostic: %s', vim.inspect(diagnostics[1]))
+  check(diagnostics[2].lnum == 4 and diagnostics[2].col == 7 and
+        diagnostics[2].message == 'Error 1: Parser: Identifier, Integer, ( expected, ; found instead',
+        'the second diagnostic: %s', vim.inspect(diagnostics[2]))
+  vim.cmd('bwipeout!')
+end
+
 local function test_definition_and_hover()
   -- On "mean" in "  WRITE mean"; its declaration is in "VAR a, b, mean;".
   vim.api.nvim_win_set_cursor(0, { 9, 9 })
@@ -307,6 +324,7 @@ local ok, err = pcall(function()
   test_rename()
   test_code_action()
   test_saves_without_a_byte_order_mark()
+  test_two_faults_at_once()
   test_start_where_it_exists()
   test_detection_and_highlighting()
   test_highlighting_from_the_middle()
