@@ -41,14 +41,15 @@ void InitFdSource(int fd) {
 // The code for a failed open of `path` with `err`. The system says "no such
 // file" also when a directory on the path is missing; that case is told apart
 // by looking at the directory part, as the user needs to know which it was.
+// (A file on the path where a directory should be is ENOTDIR already.)
 int OpenErrorCode(const std::string& path, int err) {
   if (err != ENOENT) return err;
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ENOENT;
   const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ENOTDIR;
-  return ENOENT;
+  if (stat(dir.c_str(), &st) != 0) return errno == ENOTDIR ? ENOTDIR : kIoNoDirectory;
+  return S_ISDIR(st.st_mode) ? ENOENT : ENOTDIR;
 }
 
 // Appends the `n` bytes at `bytes` to the source's copy, or drops the copy

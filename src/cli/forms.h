@@ -20,6 +20,11 @@ std::string GnuText(const CheckResult& result, std::string_view file);
 // out, every byte outside printable ASCII written as \xHH.
 std::string GnuMessage(const Finding& finding);
 
+// Where a hint is placed: where it points, or else where its finding is.
+inline const std::optional<Span>& HintPlace(const Finding& finding, const Hint& hint) {
+  return hint.related ? hint.related : finding.span;
+}
+
 // Appends `text` with every byte outside printable ASCII (0x20 to 0x7E)
 // written as \xHH, so that no raw byte of a source reaches a terminal.
 void AppendPrintable(std::string& out, std::string_view text);
