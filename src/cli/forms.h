@@ -43,11 +43,5 @@ std::string JsonLine(const CheckResult& result, std::string_view file);
 // clean file without warnings.
 std::string GithubText(const CheckResult& result, std::string_view file);
 
-// The JUnit form: one <testcase> element per file, with a <failure> for an
-// error in the source and an <error> for a file that could not be checked;
-// JunitDocument puts the elements of a run into one XML document.
-std::string JunitTestCase(const CheckResult& result, std::string_view file);
-struct JunitCounts {
-  std::size_t tests = 0, failures = 0, errors = 0;
-};
-std::string JunitDocument(std::string_view testCases, const JunitCounts& counts);
+// The JUnit form is the command line's own (cli/junit.h): its XML library
+// stays out of the WebAssembly build that shares these renderers.

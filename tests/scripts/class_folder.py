@@ -234,7 +234,7 @@ class Folder(unittest.TestCase):
                          b'  <testsuite name="parser" tests="1" failures="0" errors="0" '
                          b'skipped="0">\n'
                          b'    <testcase classname="parser" name="subs/clean.mod" '
-                         b'file="subs/clean.mod"/>\n'
+                         b'file="subs/clean.mod" />\n'
                          b'  </testsuite>\n</testsuites>\n')
 
     def test_lists_and_count(self):
