@@ -4,6 +4,7 @@
 #include <new>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,20 +53,31 @@ int OpenErrorCode(const std::string& path, int err) {
   return S_ISDIR(st.st_mode) ? ENOENT : ENOTDIR;
 }
 
-// Appends the `n` bytes at `bytes` to the source's copy, or drops the copy
-// once it would grow past its limit or memory for it runs out (the copy
-// serves the hints, which the check can do without).
-void AddToCopy(ByteStream& s, const unsigned char* bytes, std::size_t n) {
-  if (s.copyCut) return;
-  if (n <= s.copyLimit - s.copy->size()) {
-    try {
-      s.copy->append(reinterpret_cast<const char*>(bytes), n);
-      return;
-    } catch (const std::bad_alloc&) {
-    }
-  }
+// Drops the source's copy (the copy serves the hints, which the check can do
+// without).
+void CutCopy(ByteStream& s) {
   s.copyCut = true;
   std::string().swap(*s.copy);
+}
+
+// Appends the `n` bytes at `bytes` to the source's copy, or drops the copy
+// once it would grow past its limit. The copy's memory was reserved whole
+// (CopySourceInto), so appending never moves it.
+void AddToCopy(ByteStream& s, const unsigned char* bytes, std::size_t n) {
+  if (s.copyCut) return;
+  if (n > s.copyLimit - s.copy->size()) return CutCopy(s);
+  s.copy->append(reinterpret_cast<const char*>(bytes), n);
+}
+
+// Whether a read of `fd` returns without waiting: bytes have arrived, or
+// the writer has closed its end. Asked with a zero timeout.
+bool ReadableNow(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&p, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
 }
 
 // Reads up to `n` bytes of `fd` into `to`, retried after a signal.
@@ -125,8 +137,16 @@ void OpenFileSource(const std::string& path, bool standardInputClosed) {
 }
 
 void CopySourceInto(std::string& copy, std::size_t limit) {
-  SourceFile.copy = &copy;
-  SourceFile.copyLimit = limit;
+  ByteStream& s = SourceFile;
+  s.copy = &copy;
+  s.copyLimit = limit;
+  // Reserved at once, exactly, so that the copy never grows by doubling past
+  // its limit; the system gives the pages as they are written.
+  try {
+    copy.reserve(limit);
+  } catch (const std::bad_alloc&) {
+    CutCopy(s);
+  }
 }
 
 namespace {
@@ -154,10 +174,13 @@ WholeText ReadFileAgain(int fd, std::uint64_t start, std::string& text, std::siz
   return WholeText::Read;
 }
 
-// The rest of a stream read on into its copy, up to the copy's limit.
+// The rest of a stream read on into its copy, up to the copy's limit, as
+// far as it has arrived: a writer that holds its end open is not waited for,
+// so that the finding is answered at once.
 WholeText ReadStreamOn(ByteStream& s, std::string& text) {
   if (!s.block) s.block = std::make_unique<unsigned char[]>(s.blockSize);
   while (!s.atEnd && !s.copyCut) {
+    if (!ReadableNow(s.fd)) return WholeText::NotArrived;
     const ssize_t n = ReadSome(s.fd, s.block.get(), s.blockSize);
     if (n < 0) return WholeText::Unreadable;
     s.atEnd = n == 0;

@@ -70,15 +70,16 @@ void OpenFileSource(const std::string& path, bool standardInputClosed);
 inline bool SourceIsRegularFile() { return SourceFile.regularFile; }
 
 // Keeps a copy of the source's bytes as they are read, up to `limit` bytes,
-// in `copy` (see ByteStream::copy).
+// in `copy` (see ByteStream::copy), whose `limit` bytes are reserved here.
 void CopySourceInto(std::string& copy, std::size_t limit);
 
-enum class WholeText : unsigned char { Read, TooLong, Unreadable };
+enum class WholeText : unsigned char { Read, TooLong, NotArrived, Unreadable };
 
 // After a check of an opened file source: its whole text, from where the
 // check started, into `text`. A regular file is read again; any other stream
-// goes on from the copy kept while the check read it, to its end. At most
-// `limit` bytes are read: a longer text is TooLong.
+// goes on from the copy kept while the check read it, to its end, but only
+// as far as it has arrived: where a read would wait, the text is
+// NotArrived. At most `limit` bytes are read: a longer text is TooLong.
 WholeText ReadWholeSource(std::string& text, std::size_t limit);
 
 // Closes the source if it was opened here; a failed close is an
