@@ -80,15 +80,6 @@ bool ReadableNow(int fd) {
   return ready > 0;
 }
 
-// Reads up to `n` bytes of `fd` into `to`, retried after a signal.
-ssize_t ReadSome(int fd, unsigned char* to, std::size_t n) {
-  ssize_t got;
-  do {
-    got = read(fd, to, n);
-  } while (got < 0 && errno == EINTR);
-  return got;
-}
-
 }  // namespace
 
 bool Refill(ByteStream& s) {
@@ -103,7 +94,7 @@ bool Refill(ByteStream& s) {
   }
   const std::uint64_t next = OffsetOf(s, s.end);
   if (!s.block) s.block = std::make_unique<unsigned char[]>(s.blockSize);
-  const ssize_t n = ReadSome(s.fd, s.block.get(), s.blockSize);
+  const ssize_t n = ReadRetried(s.fd, s.block.get(), s.blockSize);
   if (n < 0) RaiseIoFailure(s.fd == 0 && errno == EBADF ? kIoNoInput : errno);
   if (s.copy != nullptr) AddToCopy(s, s.block.get(), static_cast<std::size_t>(n));
   s.start = s.cur = s.block.get();
@@ -161,11 +152,10 @@ WholeText ReadFileAgain(int fd, std::uint64_t start, std::string& text, std::siz
   text.resize(static_cast<std::size_t>(size - start));
   std::size_t length = 0;
   while (length < text.size()) {
-    ssize_t n;
-    do {
-      n = pread(fd, text.data() + length, text.size() - length,
-                static_cast<off_t>(start + length));
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = RetriedAfterSignal([&] {
+      return pread(fd, text.data() + length, text.size() - length,
+                   static_cast<off_t>(start + length));
+    });
     if (n < 0) return WholeText::Unreadable;
     if (n == 0) break;  // the file has shrunk since
     length += static_cast<std::size_t>(n);
@@ -181,7 +171,7 @@ WholeText ReadStreamOn(ByteStream& s, std::string& text) {
   if (!s.block) s.block = std::make_unique<unsigned char[]>(s.blockSize);
   while (!s.atEnd && !s.copyCut) {
     if (!ReadableNow(s.fd)) return WholeText::NotArrived;
-    const ssize_t n = ReadSome(s.fd, s.block.get(), s.blockSize);
+    const ssize_t n = ReadRetried(s.fd, s.block.get(), s.blockSize);
     if (n < 0) return WholeText::Unreadable;
     s.atEnd = n == 0;
     AddToCopy(s, s.block.get(), static_cast<std::size_t>(n));

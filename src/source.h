@@ -2,11 +2,31 @@
 // in memory, handed to the scanner block by block.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
+
+// Calls `call`, a read of a descriptor, again while it fails with EINTR (a
+// signal came before any byte). The one such loop of the program: the
+// source's reads, and the front ends' own reads of their input, use it.
+template <class Call>
+ssize_t RetriedAfterSignal(Call call) {
+  ssize_t got;
+  do {
+    got = call();
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+// read(2) of up to `n` bytes of `fd` into `to`, retried after a signal.
+inline ssize_t ReadRetried(int fd, void* to, std::size_t n) {
+  return RetriedAfterSignal([&] { return ::read(fd, to, n); });
+}
 
 // The bytes [cur, end) are read but not yet consumed; Refill fetches the
 // next block. Readers behave exactly as if they took one byte at a time,
