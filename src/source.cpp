@@ -73,11 +73,7 @@ void AddToCopy(ByteStream& s, const unsigned char* bytes, std::size_t n) {
 // the writer has closed its end. Asked with a zero timeout.
 bool ReadableNow(int fd) {
   pollfd p{fd, POLLIN, 0};
-  int ready;
-  do {
-    ready = poll(&p, 1, 0);
-  } while (ready < 0 && errno == EINTR);
-  return ready > 0;
+  return RetriedAfterSignal([&] { return poll(&p, 1, 0); }) > 0;
 }
 
 }  // namespace

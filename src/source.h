@@ -11,9 +11,9 @@
 
 #include <unistd.h>
 
-// Calls `call`, a read of a descriptor, again while it fails with EINTR (a
-// signal came before any byte). The one such loop of the program: the
-// source's reads, and the front ends' own reads of their input, use it.
+// Calls `call`, a read or poll of a descriptor, again while it fails with
+// EINTR (a signal came before any byte). The one such loop of the program's
+// reads: the source's, and the front ends' own reads of their input.
 template <class Call>
 ssize_t RetriedAfterSignal(Call call) {
   ssize_t got;
