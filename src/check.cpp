@@ -70,13 +70,15 @@ void RecordOutOfMemory(CheckResult& result, const void* where) {
   }
 }
 
-// The note that stands for the hints of a source too long to be read for
-// them, given once, on the finding that ended the check (or the last one).
-void SayHintsLeftOut(CheckResult& result, std::size_t limit) {
-  result.findings.back().hints.push_back(
-      {"hints are left out: the source is longer than the " + std::to_string(limit >> 20) +
-           " MiB read for them",
-       {}});
+// The note that stands for the hints of a source not read whole for them,
+// given once, on the finding that ended the check (or the last one).
+void SayHintsLeftOut(CheckResult& result, std::string text) {
+  result.findings.back().hints.push_back({std::move(text), {}});
+}
+
+std::string TooLongForHints(std::size_t limit) {
+  return "hints are left out: the source is longer than the " + std::to_string(limit >> 20) +
+         " MiB read for them";
 }
 
 // The text that the hints read.
@@ -105,7 +107,11 @@ void ReadHintText(const Job& job, CheckResult& result, HintSource& hints) {
         hints.text = hints.copy;
         hints.ready = true;
         break;
-      case WholeText::TooLong: SayHintsLeftOut(result, limit); break;
+      case WholeText::TooLong: SayHintsLeftOut(result, TooLongForHints(limit)); break;
+      case WholeText::NotArrived:
+        SayHintsLeftOut(result, "hints are left out: the rest of the stream had not arrived "
+                                "when the error was found");
+        break;
       case WholeText::Unreadable: break;
     }
   } catch (const std::bad_alloc&) {

@@ -23,9 +23,12 @@ CheckResult CheckText(std::string_view source, const CheckOptions& options = {},
 //
 // With hints asked for, the text is read whole only after a finding: a
 // regular file (up to 64 MiB) again, any other stream on from a copy that
-// is kept while the check reads it (up to 4 MiB). Past these sizes the
-// hints are left out, and the finding says so in a note of its own; a clean
-// source costs what it costs without hints.
+// is kept while the check reads it (up to 4 MiB), as far as the stream has
+// arrived (a writer that holds it open is not waited for). Past these sizes,
+// or where the rest has not arrived, the hints are left out, and the finding
+// says so in a note of its own. A clean regular file costs what it costs
+// without hints; a clean stream costs its copy besides, up to 4 MiB, which
+// is dropped once the stream is longer.
 CheckResult CheckFile(const std::string& path, const CheckOptions& options = {});
 
 // The result of a check for which memory ran out before it could start.

@@ -19,15 +19,16 @@ std::uintptr_t ImageOffset(const void* ret) {
 
 namespace {
 
-// The one table of failure texts: per kind its report identifier, code, JSON
-// name, and its texts ("%s" marks the detail), the console's and English.
+// The one table of failure texts: per kind its report identifier, stable
+// code (a number that does not convert is the program's fault, L1, apart from
+// the failures F1 to F5), JSON name, and its texts ("%s" marks the detail), the console's and English.
 // The input/output texts depend on the error number (below).
 struct KindInfo {
   std::string_view name, code, json, console, english;
 };
 constexpr KindInfo kKinds[] = {
     {"InputOutputFailure", "F1", "input-output", "", ""},
-    {"ConversionFailure", "F2", "conversion", "'%s' ist kein gültiger Integerwert",
+    {"ConversionFailure", "L1", "conversion", "'%s' ist kein gültiger Integerwert",
      "'%s' is not a valid integer"},
     {"IntegerOverflow", "F3", "integer-overflow", "Integerüberlauf", "Integer overflow"},
     {"OutOfMemory", "F4", "out-of-memory", "Zu wenig Arbeitsspeicher", "Out of memory"},
@@ -44,11 +45,12 @@ struct IoText {
 };
 constexpr IoText kIoTexts[] = {
     {ENOENT, "Datei nicht gefunden", "No such file"},
-    {ENOTDIR, "Ungültiger Dateiname", "No such directory"},
+    {kIoNoDirectory, "Ungültiger Dateiname", "No such directory"},
+    {ENOTDIR, "Ungültiger Dateiname", "Not a directory"},
     {EMFILE, "Zu viele geöffnete Dateien", "Too many open files"},
-    {ENFILE, "Zu viele geöffnete Dateien", "Too many open files"},
+    {ENFILE, "Zu viele geöffnete Dateien", "Too many open files in system"},
     {EACCES, "Dateizugriff verweigert", "Permission denied"},
-    {EPERM, "Dateizugriff verweigert", "Permission denied"},
+    {EPERM, "Dateizugriff verweigert", "Operation not permitted"},
     {EISDIR, "", "Is a directory"},
     {ESPIPE, "", "Cannot read a terminal"},
     {EIO, "", "Input/output error"},

@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-// In the order of their codes, F1 to F5.
+// In the order of their codes: F1, L1 (a number that does not convert), F3
+// to F5.
 enum class FailureKind : std::uint8_t {
   InputOutput,
   Conversion,
@@ -35,6 +36,9 @@ struct Failure {
 // the code below.
 [[noreturn]] void RaiseIoFailure(int err);
 inline constexpr int kIoNoInput = 104;  // standard input is not open
+// A directory on the path is missing (the system says ENOENT, as for a
+// missing file); no error number is negative.
+inline constexpr int kIoNoDirectory = -1;
 
 // The failure `kind` (not an input/output one) or the input/output failure
 // `err`, with its texts, as raised at `address`.

@@ -66,8 +66,9 @@ struct Finding {
   Severity severity = Severity::Error;
   // Stable, one per message of the table, warning and failure kind:
   // "E0" ... "E8" (the number of "Error N"), "W1" (the module's closing
-  // name), "W2" (code after the module's end), "F1" ... "F5" (the failure
-  // kinds in their order).
+  // name), "W2" (code after the module's end), "L1" (a number literal that
+  // does not fit, the program's fault), "F1", "F3" ... "F5" (the other
+  // failure kinds in their order).
   std::string_view code;
   // The console text ("Error 4: Unknown Identifier"); for a failure the
   // plain English text, the console's being the failure's own message.

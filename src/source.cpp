@@ -4,6 +4,7 @@
 #include <new>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,39 +42,38 @@ void InitFdSource(int fd) {
 // The code for a failed open of `path` with `err`. The system says "no such
 // file" also when a directory on the path is missing; that case is told apart
 // by looking at the directory part, as the user needs to know which it was.
+// (A file on the path where a directory should be is ENOTDIR already.)
 int OpenErrorCode(const std::string& path, int err) {
   if (err != ENOENT) return err;
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ENOENT;
   const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ENOTDIR;
-  return ENOENT;
+  if (stat(dir.c_str(), &st) != 0) return errno == ENOTDIR ? ENOTDIR : kIoNoDirectory;
+  return S_ISDIR(st.st_mode) ? ENOENT : ENOTDIR;
 }
 
-// Appends the `n` bytes at `bytes` to the source's copy, or drops the copy
-// once it would grow past its limit or memory for it runs out (the copy
-// serves the hints, which the check can do without).
-void AddToCopy(ByteStream& s, const unsigned char* bytes, std::size_t n) {
-  if (s.copyCut) return;
-  if (n <= s.copyLimit - s.copy->size()) {
-    try {
-      s.copy->append(reinterpret_cast<const char*>(bytes), n);
-      return;
-    } catch (const std::bad_alloc&) {
-    }
-  }
+// Drops the source's copy (the copy serves the hints, which the check can do
+// without).
+void CutCopy(ByteStream& s) {
   s.copyCut = true;
   std::string().swap(*s.copy);
 }
 
-// Reads up to `n` bytes of `fd` into `to`, retried after a signal.
-ssize_t ReadSome(int fd, unsigned char* to, std::size_t n) {
-  ssize_t got;
-  do {
-    got = read(fd, to, n);
-  } while (got < 0 && errno == EINTR);
-  return got;
+// Appends the `n` bytes at `bytes` to the source's copy, or drops the copy
+// once it would grow past its limit. The copy's memory was reserved whole
+// (CopySourceInto), so appending never moves it.
+void AddToCopy(ByteStream& s, const unsigned char* bytes, std::size_t n) {
+  if (s.copyCut) return;
+  if (n > s.copyLimit - s.copy->size()) return CutCopy(s);
+  s.copy->append(reinterpret_cast<const char*>(bytes), n);
+}
+
+// Whether a read of `fd` returns without waiting: bytes have arrived, or
+// the writer has closed its end. Asked with a zero timeout.
+bool ReadableNow(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return RetriedAfterSignal([&] { return poll(&p, 1, 0); }) > 0;
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ bool Refill(ByteStream& s) {
   }
   const std::uint64_t next = OffsetOf(s, s.end);
   if (!s.block) s.block = std::make_unique<unsigned char[]>(s.blockSize);
-  const ssize_t n = ReadSome(s.fd, s.block.get(), s.blockSize);
+  const ssize_t n = ReadRetried(s.fd, s.block.get(), s.blockSize);
   if (n < 0) RaiseIoFailure(s.fd == 0 && errno == EBADF ? kIoNoInput : errno);
   if (s.copy != nullptr) AddToCopy(s, s.block.get(), static_cast<std::size_t>(n));
   s.start = s.cur = s.block.get();
@@ -124,8 +124,16 @@ void OpenFileSource(const std::string& path, bool standardInputClosed) {
 }
 
 void CopySourceInto(std::string& copy, std::size_t limit) {
-  SourceFile.copy = &copy;
-  SourceFile.copyLimit = limit;
+  ByteStream& s = SourceFile;
+  s.copy = &copy;
+  s.copyLimit = limit;
+  // Reserved at once, exactly, so that the copy never grows by doubling past
+  // its limit; the system gives the pages as they are written.
+  try {
+    copy.reserve(limit);
+  } catch (const std::bad_alloc&) {
+    CutCopy(s);
+  }
 }
 
 namespace {
@@ -140,11 +148,10 @@ WholeText ReadFileAgain(int fd, std::uint64_t start, std::string& text, std::siz
   text.resize(static_cast<std::size_t>(size - start));
   std::size_t length = 0;
   while (length < text.size()) {
-    ssize_t n;
-    do {
-      n = pread(fd, text.data() + length, text.size() - length,
-                static_cast<off_t>(start + length));
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = RetriedAfterSignal([&] {
+      return pread(fd, text.data() + length, text.size() - length,
+                   static_cast<off_t>(start + length));
+    });
     if (n < 0) return WholeText::Unreadable;
     if (n == 0) break;  // the file has shrunk since
     length += static_cast<std::size_t>(n);
@@ -153,11 +160,14 @@ WholeText ReadFileAgain(int fd, std::uint64_t start, std::string& text, std::siz
   return WholeText::Read;
 }
 
-// The rest of a stream read on into its copy, up to the copy's limit.
+// The rest of a stream read on into its copy, up to the copy's limit, as
+// far as it has arrived: a writer that holds its end open is not waited for,
+// so that the finding is answered at once.
 WholeText ReadStreamOn(ByteStream& s, std::string& text) {
   if (!s.block) s.block = std::make_unique<unsigned char[]>(s.blockSize);
   while (!s.atEnd && !s.copyCut) {
-    const ssize_t n = ReadSome(s.fd, s.block.get(), s.blockSize);
+    if (!ReadableNow(s.fd)) return WholeText::NotArrived;
+    const ssize_t n = ReadRetried(s.fd, s.block.get(), s.blockSize);
     if (n < 0) return WholeText::Unreadable;
     s.atEnd = n == 0;
     AddToCopy(s, s.block.get(), static_cast<std::size_t>(n));

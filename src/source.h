@@ -2,11 +2,31 @@
 // in memory, handed to the scanner block by block.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
+
+// Calls `call`, a read or poll of a descriptor, again while it fails with
+// EINTR (a signal came before any byte). The one such loop of the program's
+// reads: the source's, and the front ends' own reads of their input.
+template <class Call>
+ssize_t RetriedAfterSignal(Call call) {
+  ssize_t got;
+  do {
+    got = call();
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+// read(2) of up to `n` bytes of `fd` into `to`, retried after a signal.
+inline ssize_t ReadRetried(int fd, void* to, std::size_t n) {
+  return RetriedAfterSignal([&] { return ::read(fd, to, n); });
+}
 
 // The bytes [cur, end) are read but not yet consumed; Refill fetches the
 // next block. Readers behave exactly as if they took one byte at a time,
@@ -70,15 +90,16 @@ void OpenFileSource(const std::string& path, bool standardInputClosed);
 inline bool SourceIsRegularFile() { return SourceFile.regularFile; }
 
 // Keeps a copy of the source's bytes as they are read, up to `limit` bytes,
-// in `copy` (see ByteStream::copy).
+// in `copy` (see ByteStream::copy), whose `limit` bytes are reserved here.
 void CopySourceInto(std::string& copy, std::size_t limit);
 
-enum class WholeText : unsigned char { Read, TooLong, Unreadable };
+enum class WholeText : unsigned char { Read, TooLong, NotArrived, Unreadable };
 
 // After a check of an opened file source: its whole text, from where the
 // check started, into `text`. A regular file is read again; any other stream
-// goes on from the copy kept while the check read it, to its end. At most
-// `limit` bytes are read: a longer text is TooLong.
+// goes on from the copy kept while the check read it, to its end, but only
+// as far as it has arrived: where a read would wait, the text is
+// NotArrived. At most `limit` bytes are read: a longer text is TooLong.
 WholeText ReadWholeSource(std::string& text, std::size_t limit);
 
 // Closes the source if it was opened here; a failed close is an

@@ -8,6 +8,7 @@
 #include "cli/console.h"
 #include "failure.h"
 #include "process_io.h"
+#include "source.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ bool WaitForEnter() {
   if (isatty(0) == 0) return true;
   for (;;) {
     unsigned char b;
-    const ssize_t n = read(0, &b, 1);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = ReadRetried(0, &b, 1);
     if (n < 0) return false;
     if (n == 0 || b == '\n' || b == '\r') return true;
   }

@@ -20,6 +20,11 @@ std::string GnuText(const CheckResult& result, std::string_view file);
 // out, every byte outside printable ASCII written as \xHH.
 std::string GnuMessage(const Finding& finding);
 
+// Where a hint is placed: where it points, or else where its finding is.
+inline const std::optional<Span>& HintPlace(const Finding& finding, const Hint& hint) {
+  return hint.related ? hint.related : finding.span;
+}
+
 // Appends `text` with every byte outside printable ASCII (0x20 to 0x7E)
 // written as \xHH, so that no raw byte of a source reaches a terminal.
 void AppendPrintable(std::string& out, std::string_view text);
@@ -38,11 +43,5 @@ std::string JsonLine(const CheckResult& result, std::string_view file);
 // clean file without warnings.
 std::string GithubText(const CheckResult& result, std::string_view file);
 
-// The JUnit form: one <testcase> element per file, with a <failure> for an
-// error in the source and an <error> for a file that could not be checked;
-// JunitDocument puts the elements of a run into one XML document.
-std::string JunitTestCase(const CheckResult& result, std::string_view file);
-struct JunitCounts {
-  std::size_t tests = 0, failures = 0, errors = 0;
-};
-std::string JunitDocument(std::string_view testCases, const JunitCounts& counts);
+// The JUnit form is the command line's own (cli/junit.h): its XML library
+// stays out of the WebAssembly build that shares these renderers.

@@ -3,7 +3,8 @@
 //   ::error file=FILE,line=L,col=C,endLine=L,endColumn=C,title=TITLE::MESSAGE
 // The runner splits a command at "::" and its properties at "," and ":", and
 // ends it at a line end, so those characters are written %-encoded where
-// they are data.
+// they are data. No raw control byte reaches the log: a file name's are
+// written \xHH as in the GNU form, and the message is the GNU form's.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -41,6 +42,12 @@ void AppendProperty(std::string& out, std::string_view name, std::string_view va
   AppendEncoded(out, value, kPropertyEncodings);
 }
 
+void AppendFileProperty(std::string& out, std::string_view file) {
+  std::string shown;
+  AppendFileName(shown, file);
+  AppendProperty(out, "file", shown);
+}
+
 void AppendNumber(std::string& out, std::string_view name, std::int32_t value) {
   out += ',';
   out += name;
@@ -63,15 +70,17 @@ void AppendPlace(std::string& out, const Span& span) {
 }
 
 // The message shown: the GNU form's, then each hint on a line of its own,
-// "LINE:COLUMN: note: HINT" where it points elsewhere, else "note: HINT".
+// "LINE:COLUMN: note: HINT" where it is placed elsewhere than its finding,
+// else "note: HINT".
 std::string MessageWithHints(const Finding& finding) {
   std::string text = GnuMessage(finding);
   for (const Hint& hint : finding.hints) {
     text += '\n';
-    if (hint.related && hint.related != finding.span) {
-      text += std::to_string(hint.related->start.line);
+    const std::optional<Span>& place = HintPlace(finding, hint);
+    if (place && place != finding.span) {
+      text += std::to_string(place->start.line);
       text += ':';
-      text += std::to_string(hint.related->start.column);
+      text += std::to_string(place->start.column);
       text += ": ";
     }
     text += "note: ";
@@ -86,7 +95,7 @@ std::string GithubText(const CheckResult& result, std::string_view file) {
   std::string out;
   for (const Finding& finding : result.findings) {
     out += kCommands[static_cast<int>(finding.severity)];
-    AppendProperty(out, "file", file);
+    AppendFileProperty(out, file);
     if (finding.span) AppendPlace(out, *finding.span);
     out += ',';
     AppendProperty(out, "title", "parser " + std::string(finding.code));

@@ -27,10 +27,9 @@ void AppendPlace(std::string& out, std::string_view file, const std::optional<Sp
   out += ':';
 }
 
-// A hint is placed where it points, or else where its finding is.
 void AppendHint(std::string& out, std::string_view file, const Finding& finding,
                 const Hint& hint) {
-  AppendPlace(out, file, hint.related ? hint.related : finding.span);
+  AppendPlace(out, file, HintPlace(finding, hint));
   out += " note: ";
   AppendPrintable(out, hint.text);
   out += '\n';

@@ -1,28 +1,19 @@
-// The JUnit form: the XML report of test results that CI servers read (a
-// GitLab merge request's test report, Jenkins' test results). Each file is
-// one test case; an error in its source is the case's failure, and a file
-// that could not be checked is the case's error.
+#include "cli/junit.h"
+
 #include <cstdint>
-#include <string>
+
+#include <pugixml.hpp>
 
 #include "cli/forms.h"
 
 namespace {
 
-struct Entity {
-  char c;
-  std::string_view content, attribute;  // empty: the character itself
-};
-
-constexpr Entity kEntities[] = {
-    {'&', "&amp;", "&amp;"},   {'<', "&lt;", "&lt;"},  {'>', "&gt;", "&gt;"},
-    {'"', "", "&quot;"},       {'\t', "", "&#9;"},     {'\n', "", "&#10;"},
-    {'\r', "&#13;", "&#13;"},
-};
-
 // The length of the well-formed UTF-8 sequence at the start of `s` (shortest
-// form, no surrogate, at most U+10FFFF) that encodes a character XML allows;
-// 0 if there is none.
+// form, no surrogate, at most U+10FFFF) that encodes a character of XML 1.0
+// (tab, line feed, carriage return, and from U+0020 on but U+FFFE and
+// U+FFFF); 0 if there is none. The library writes the bytes it is given as
+// they are, and writes a control character as a reference, which XML 1.0
+// does not allow either: what it cannot hold is kept out before.
 std::size_t XmlCharLength(std::string_view s) {
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char lead = b(0);
@@ -44,81 +35,110 @@ std::size_t XmlCharLength(std::string_view s) {
   return length;
 }
 
-// The XML text of a value, for an attribute (`attribute`) or for element
-// content. XML 1.0 allows no control characters but tab, line feed and
-// carriage return, not even as references, and the document is declared
-// UTF-8: each byte of a character that it does not allow (a control byte, a
-// byte that is no part of well-formed UTF-8, U+FFFE, U+FFFF) is written as
-// the text \xHH instead. Line ends and tabs in an attribute are written as
-// references, which its reader would else turn into blanks.
-std::string XmlText(std::string_view text, bool attribute) {
+// `text` with each byte of a character that XML 1.0 cannot hold (a control
+// byte, a byte that is no part of well-formed UTF-8, U+FFFE, U+FFFF) written
+// as the text \xHH, readable where the report is shown.
+std::string XmlText(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   while (!text.empty()) {
     const std::size_t length = XmlCharLength(text);
     if (length == 0) {
       AppendPrintable(out, text.substr(0, 1));
       text.remove_prefix(1);
-      continue;
+    } else {
+      out.append(text.substr(0, length));
+      text.remove_prefix(length);
     }
-    std::string_view as = text.substr(0, length);
-    for (const Entity& e : kEntities) {
-      const std::string_view entity = attribute ? e.attribute : e.content;
-      if (length == 1 && e.c == text[0] && !entity.empty()) as = entity;
-    }
-    out += as;
-    text.remove_prefix(length);
   }
   return out;
 }
 
-void AppendElement(std::string& out, std::string_view tag, const Finding& finding,
-                   std::string_view body) {
-  out += "      <";
-  out += tag;
-  out += " message=\"";
-  out += XmlText(GnuMessage(finding), true);
-  out += "\" type=\"";
-  out += finding.code;
-  out += "\">";
-  out += XmlText(body, false);
-  out += "</";
-  out += tag;
-  out += ">\n";
+void SetAttribute(pugi::xml_node node, const char* name, std::string_view value) {
+  const std::string text = XmlText(value);
+  node.append_attribute(name).set_value(text.c_str());
 }
 
-void AppendCounts(std::string& out, const JunitCounts& counts) {
-  out += " tests=\"" + std::to_string(counts.tests) + "\" failures=\"" +
-         std::to_string(counts.failures) + "\" errors=\"" + std::to_string(counts.errors) +
-         "\"";
+void SetText(pugi::xml_node node, std::string_view value) {
+  const std::string text = XmlText(value);
+  node.text().set(text.c_str());
 }
 
 }  // namespace
 
-std::string JunitTestCase(const CheckResult& result, std::string_view file) {
-  const std::string name = XmlText(file, true);
-  std::string out = "    <testcase classname=\"parser\" name=\"" + name + "\" file=\"" + name + "\"";
+// The document as it grows: the declaration, <testsuites> with one
+// <testsuite>, whose counts are kept up to date as cases are added.
+struct JunitReport::Tree {
+  pugi::xml_document document;
+  pugi::xml_node suite;
+  std::size_t tests = 0, failures = 0, errors = 0;
+  pugi::xml_attribute counts[2][3];  // of <testsuites> and <testsuite>
+};
+
+namespace {
+
+pugi::xml_node AppendSuite(pugi::xml_node parent, const char* tag,
+                           pugi::xml_attribute (&counts)[3]) {
+  pugi::xml_node node = parent.append_child(tag);
+  node.append_attribute("name").set_value("parser");
+  const char* const names[] = {"tests", "failures", "errors"};
+  for (int i = 0; i < 3; ++i) {
+    counts[i] = node.append_attribute(names[i]);
+    counts[i].set_value(0);
+  }
+  return node;
+}
+
+// Appends what the library writes to a string.
+struct StringWriter : pugi::xml_writer {
+  std::string text;
+  void write(const void* data, std::size_t size) override {
+    text.append(static_cast<const char*>(data), size);
+  }
+};
+
+}  // namespace
+
+JunitReport::JunitReport() : tree_(std::make_unique<Tree>()) {
+  Tree& t = *tree_;
+  pugi::xml_node declaration = t.document.append_child(pugi::node_declaration);
+  declaration.append_attribute("version").set_value("1.0");
+  declaration.append_attribute("encoding").set_value("UTF-8");
+  pugi::xml_node suites = AppendSuite(t.document, "testsuites", t.counts[0]);
+  t.suite = AppendSuite(suites, "testsuite", t.counts[1]);
+  t.suite.append_attribute("skipped").set_value(0);
+}
+
+JunitReport::~JunitReport() = default;
+
+void JunitReport::Add(const CheckResult& result, std::string_view file) {
+  Tree& t = *tree_;
+  ++t.tests;
+  pugi::xml_node testCase = t.suite.append_child("testcase");
+  testCase.append_attribute("classname").set_value("parser");
+  SetAttribute(testCase, "name", file);
+  SetAttribute(testCase, "file", file);
   // The case's text is the file's lines in the GNU form: its warnings, the
   // error with its place and the hints.
   const std::string lines = GnuText(result, file);
-  if (lines.empty()) return out + "/>\n";
-  out += ">\n";
   const Finding* error = result.Error();
-  if (error == nullptr) {
-    out += "      <system-out>" + XmlText(lines, false) + "</system-out>\n";
-  } else {
-    AppendElement(out, result.outcome == Outcome::Failure ? "error" : "failure", *error, lines);
+  if (error != nullptr) {
+    const bool failed = result.outcome == Outcome::Failure;
+    ++(failed ? t.errors : t.failures);
+    pugi::xml_node element = testCase.append_child(failed ? "error" : "failure");
+    SetAttribute(element, "message", GnuMessage(*error));
+    SetAttribute(element, "type", error->code);
+    SetText(element, lines);
+  } else if (!lines.empty()) {
+    SetText(testCase.append_child("system-out"), lines);
   }
-  out += "    </testcase>\n";
-  return out;
+  const std::size_t counts[] = {t.tests, t.failures, t.errors};
+  for (auto& attributes : t.counts)
+    for (int i = 0; i < 3; ++i) attributes[i].set_value(static_cast<unsigned long long>(counts[i]));
 }
 
-std::string JunitDocument(std::string_view testCases, const JunitCounts& counts) {
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"parser\"";
-  AppendCounts(out, counts);
-  out += ">\n  <testsuite name=\"parser\"";
-  AppendCounts(out, counts);
-  out += " skipped=\"0\">\n";
-  out += testCases;
-  out += "  </testsuite>\n</testsuites>\n";
-  return out;
+std::string JunitReport::Document() const {
+  StringWriter writer;
+  tree_->document.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
+  return std::move(writer.text);
 }

@@ -196,7 +196,7 @@ std::string UsageText(std::string_view program) {
          "\n"
          "Exit status, in every form but the console form:\n"
          "  0  every file is clean (warnings allowed)\n"
-         "  1  some file has an error\n"
+         "  1  some file has an error (a number that does not fit too: code L1)\n"
          "  2  some file could not be checked, the output's reader went away, or a\n"
          "     usage error\n"
          "In the console form: 1 after a failure report, else 0.\n"

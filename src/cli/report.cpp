@@ -18,8 +18,10 @@ struct FormRender {
 };
 
 constexpr FormRender kRenders[] = {
-    {Format::Gnu, GnuText},       {Format::Json, JsonLine},   {Format::Github, GithubText},
-    {Format::Junit, JunitTestCase}, {Format::Names, NameLine},
+    {Format::Gnu, GnuText},
+    {Format::Json, JsonLine},
+    {Format::Github, GithubText},
+    {Format::Names, NameLine},
 };
 
 auto RenderOf(Format format) {
@@ -34,7 +36,7 @@ std::string Files(std::size_t n) { return std::to_string(n) + (n == 1 ? " file" 
 
 Report::Report(const Options& options, Format format)
     : render_(RenderOf(format)),
-      junit_(format == Format::Junit),
+      junit_(format == Format::Junit ? std::make_unique<JunitReport>() : nullptr),
       anyList_(options.listClean || options.listErrors),
       listClean_(options.listClean),
       listErrors_(options.listErrors),
@@ -57,13 +59,10 @@ void Report::Add(const CheckResult& result, std::string_view file, std::string& 
     out += render_(result, file);
     return;
   }
-  testCases_ += render_(result, file);
-  ++written_.tests;
-  if (result.outcome == Outcome::Diagnostic) ++written_.failures;
-  if (result.outcome == Outcome::Failure) ++written_.errors;
+  junit_->Add(result, file);
 }
 
-std::string Report::End() const { return junit_ ? JunitDocument(testCases_, written_) : ""; }
+std::string Report::End() const { return junit_ ? junit_->Document() : ""; }
 
 std::string Report::Summary() const {
   if (!summary_) return "";

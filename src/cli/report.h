@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "cli/forms.h"
+#include "cli/junit.h"
 #include "cli/options.h"
 #include "result.h"
 
@@ -35,11 +37,9 @@ class Report {
   bool Listed(Outcome outcome) const;
 
   Render render_;
-  bool junit_;
+  std::unique_ptr<JunitReport> junit_;  // the JUnit form's document, until End
   bool anyList_, listClean_, listErrors_, summary_;
   std::size_t byOutcome_[3] = {0, 0, 0};  // files by Outcome, in its order
-  std::string testCases_;                 // the JUnit form's, until End
-  JunitCounts written_;                   // of the test cases written
 };
 
 // True when nobody reads `fd` any more (a pipe whose reading end is closed),

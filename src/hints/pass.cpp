@@ -30,7 +30,7 @@ const std::vector<RulesOf>& RuleTable() {
       {"E4", {ModuleNameUsed, DeclaredOutOfSight, NameMisspelt}},
       {"E5", {ProcedureAsValue}},
       {"E8", {ConstantAssigned}},
-      {"F2", {LiteralTooLarge}},
+      {"L1", {LiteralTooLarge}},
       {"W1", {ModuleEndName}},
       {"W2", {CodeAfterEnd}},
   };

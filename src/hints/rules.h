@@ -10,7 +10,7 @@
 
 namespace hinting {
 
-// rules_characters.cpp (E0 and F2)
+// rules_characters.cpp (E0 and L1)
 bool ByteOrderMark(const Scene& s, HintList& hints);
 bool QuoteCharacter(const Scene& s, HintList& hints);
 bool BangForNotEqual(const Scene& s, HintList& hints);

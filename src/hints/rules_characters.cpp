@@ -1,5 +1,5 @@
 // Rules for a character the scanner cannot read (E0) and a number it cannot
-// convert (F2).
+// convert (L1).
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,5 @@
 #include "lsp/server.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -15,6 +14,7 @@
 #include "check.h"
 #include "lsp/session.h"
 #include "process_io.h"
+#include "source.h"
 
 namespace lsp {
 
@@ -57,10 +57,7 @@ int Serve(const ReadFn& read, const WriteFn& write, const LogFn& log, std::size_
 namespace {
 
 std::ptrdiff_t ReadFd(int fd, char* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, size);
-    if (got >= 0 || errno != EINTR) return got;
-  }
+  return ReadRetried(fd, buffer, size);
 }
 
 void LogToStderr(std::string_view text) {

@@ -31,16 +31,6 @@ namespace {
 // The last answer, kept until the next check so that the page can read it.
 std::string Answer;
 
-// `text` as a JSON string. A character outside the language may be a lone
-// byte of a multi-byte character, which the console prints as it is; JSON
-// holds only whole characters, so such a byte becomes U+FFFD, as in the JSON
-// form. (The JSON form's ordered_json, so that the module holds one
-// serializer.)
-std::string JsonString(std::string_view text) {
-  using json = nlohmann::ordered_json;
-  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 // Adds to `object`, which holds a place of the JSON form (null where it
 // has none), the UTF-16 offsets of `span`.
 void PutOffsets(nlohmann::ordered_json& object, const Span& span, const LineIndex& lines) {
@@ -51,7 +41,7 @@ void PutOffsets(nlohmann::ordered_json& object, const Span& span, const LineInde
 
 // The JSON form's object of `result` with the UTF-16 offsets of every place
 // of its findings, hints and fixes.
-std::string FormWithOffsets(const CheckResult& result, std::string_view text) {
+nlohmann::ordered_json FormWithOffsets(const CheckResult& result, std::string_view text) {
   std::string line = JsonLine(result, "");
   auto form = nlohmann::ordered_json::parse(line);
   const LineIndex lines(text);
@@ -65,7 +55,7 @@ std::string FormWithOffsets(const CheckResult& result, std::string_view text) {
       if (f.hints[h].fix) PutOffsets(hints[h]["fix"], f.hints[h].fix->span, lines);
     }
   }
-  return form.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return form;
 }
 
 std::string WithoutCarriageReturns(std::string_view text) {
@@ -84,12 +74,18 @@ extern "C" {
 // NUL-terminated JSON text that stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* parser_check(const char* text, int size) {
   const std::string_view source(text, static_cast<std::size_t>(size));
+  using json = nlohmann::ordered_json;
   const CheckResult result = CheckText(source, {.hints = true, .allErrors = true});
   const std::string console = ConsoleText(result);
-  const std::string form = FormWithOffsets(result, source);
-  Answer = "{\"console\":" + JsonString(console) +
-           ",\"status\":" + JsonString(WithoutCarriageReturns(console)) +
-           ",\"result\":" + form + "}";
+  json answer;
+  answer["console"] = console;
+  answer["status"] = WithoutCarriageReturns(console);
+  answer["result"] = FormWithOffsets(result, source);
+  // A character outside the language may be a lone byte of a multi-byte
+  // character, which the console prints as it is; JSON holds only whole
+  // characters, so such a byte becomes U+FFFD, as in the JSON form. (The
+  // JSON form's ordered_json, so that the module holds one serializer.)
+  Answer = answer.dump(-1, ' ', false, json::error_handler_t::replace);
   return Answer.c_str();
 }
 

@@ -89,18 +89,20 @@ void ExpectFindingSchema(const ordered_json& f) {
   EXPECT_TRUE(IsOneOf(f["severity"], {"error", "warning"})) << f;
   ASSERT_TRUE(f["code"].is_string()) << f;
   const std::string code = f["code"];
-  EXPECT_TRUE(std::regex_match(code, std::regex("E[0-8]|W[12]|F[1-5]"))) << code;
+  EXPECT_TRUE(std::regex_match(code, std::regex("E[0-8]|W[12]|L1|F[1345]"))) << code;
   EXPECT_EQ(f["severity"] == "warning", code[0] == 'W') << f;
   EXPECT_TRUE(f["message"].is_string()) << f;
   EXPECT_TRUE(f["consoleMessage"].is_string()) << f;
-  // Only a failure is worded apart from the console.
-  if (code[0] != 'F') {
+  // Only a failure and a number that does not fit (the console's failure)
+  // are worded apart from the console.
+  if (code[0] != 'F' && code[0] != 'L') {
     EXPECT_EQ(f["consoleMessage"], f["message"]) << f;
   }
   EXPECT_TRUE(f["name"].is_null() || f["name"].is_string()) << f;
   ExpectSpanOrNull(f);
-  // A failure has no console line; everything else has one.
-  if (code[0] == 'F') EXPECT_TRUE(f["consoleLine"].is_null()) << f;
+  // A failure has no console line, nor has a number that does not fit (a
+  // failure report in the console); everything else has one.
+  if (code[0] == 'F' || code[0] == 'L') EXPECT_TRUE(f["consoleLine"].is_null()) << f;
   else EXPECT_TRUE(f["consoleLine"].is_number_integer()) << f;
   ASSERT_TRUE(f["hints"].is_array()) << f;
   for (const ordered_json& hint : f["hints"]) {
@@ -132,8 +134,7 @@ ordered_json ParseChecked(const std::string& line) {
     for (const ordered_json& f : j["findings"]) EXPECT_EQ(f["severity"], "warning") << j;
     EXPECT_TRUE(j["failure"].is_null()) << j;
   } else if (j["outcome"] == "diagnostic") {
-    // A number that does not convert is the program's fault, F2.
-    EXPECT_TRUE(lastCode.substr(0, 1) == "E" || lastCode == "F2") << j;
+    EXPECT_TRUE(lastCode.substr(0, 1) == "E" || lastCode.substr(0, 1) == "L") << j;
     EXPECT_TRUE(j["failure"].is_null()) << j;
   } else {
     EXPECT_EQ(lastCode.substr(0, 1), "F") << j;
@@ -221,9 +222,9 @@ std::vector<PositionCase> PositionCases() {
        Place{1, 21, 1, 22}, 1, 0, "Module ID <> End ID"},
       {"W2AtEndOfSource", "MODULE m; BEGIN END m; x", "W2", "Code after Module END is ignored!",
        Place{1, 24, 1, 25}, 1, 0},
-      {"F2Number", "MODULE m;\nCONST c = 2147483648; BEGIN END m;", "F2",
+      {"L1Number", "MODULE m;\nCONST c = 2147483648; BEGIN END m;", "L1",
        "'2147483648' is not a valid integer", Place{2, 11, 2, 21}, 0, 1},
-      {"F2DollarWithoutDigit", "MODULE m; CONST c = $; BEGIN END m;", "F2",
+      {"L1DollarWithoutDigit", "MODULE m; CONST c = $; BEGIN END m;", "L1",
        "'$' is not a valid integer", Place{1, 21, 1, 22}, 0, 1},
   };
 }
@@ -300,12 +301,14 @@ TEST(cli, StackOverflowHasThePlaceOfItsToken) {
 TEST(cli, FailuresWithoutPlace) {
   cli::TempDir dir;
   ASSERT_EQ(mkdir((dir / "dir").c_str(), 0755), 0);
+  ASSERT_TRUE(cli::WriteFile(dir / "file.mod", kClean));
   struct Case {
     std::string file, message, consoleMessage;
   };
   const Case cases[] = {
       {dir / "missing.mod", "No such file", "Datei nicht gefunden"},
       {dir / "nodir/x.mod", "No such directory", "Ungültiger Dateiname"},
+      {dir / "file.mod/x.mod", "Not a directory", "Ungültiger Dateiname"},
       {dir / "dir", "Is a directory", "E/A-Fehler 21"},
   };
   for (const Case& c : cases) {

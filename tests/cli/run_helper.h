@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +134,16 @@ inline Child Spawn(const Launch& launch) {
   const bool outIsPipe = launch.out == Out::Pipe || launch.out == Out::ClosedPipe;
   if (inIsPipe && pipe2(inPipe, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
   if (outIsPipe && pipe2(outPipe, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+  // Bytes that a pipe surely holds are all in it, and its writing end
+  // closed, before the child starts, as a writer that has finished leaves
+  // them: the checker reads for hints only what has arrived. More are fed
+  // while it runs (Finish).
+  if (launch.in == In::Pipe && launch.stdinBytes.size() <= PIPE_BUF) {
+    const ssize_t n = write(inPipe[1], launch.stdinBytes.data(), launch.stdinBytes.size());
+    if (n != static_cast<ssize_t>(launch.stdinBytes.size())) ADD_FAILURE() << "write to pipe";
+    close(inPipe[1]);
+    inPipe[1] = -1;
+  }
   if (launch.out == Out::ClosedPipe) {
     close(outPipe[0]);
     outPipe[0] = -1;
@@ -148,7 +159,10 @@ inline Child Spawn(const Launch& launch) {
     switch (launch.in) {
       case In::DevNull: inFd = open("/dev/null", O_RDONLY); break;
       case In::Pipe:
-      case In::OpenPipe: inFd = inPipe[0]; close(inPipe[1]); break;
+      case In::OpenPipe:
+        inFd = inPipe[0];
+        if (inPipe[1] >= 0) close(inPipe[1]);
+        break;
       case In::File: inFd = open(launch.stdinPath.c_str(), O_RDONLY); break;
       case In::Fd: inFd = dup(launch.stdinFd); break;
     }

@@ -49,7 +49,7 @@ TEST(LspDiagnostics, PublishesEachFindingWithItsRangeSeverityAndCode) {
        {{"E1", 1, "Error 1: Parser: ; expected, !none! found instead", Range(2, 5, 2, 5)}}},
       {"a failure at its token",
        "MODULE m;\nCONST c = 99999999999;\nBEGIN END m;",
-       {{"F2", 1, "'99999999999' is not a valid integer", Range(1, 10, 1, 21)}}},
+       {{"L1", 1, "'99999999999' is not a valid integer", Range(1, 10, 1, 21)}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -20,7 +20,7 @@ PARSER = os.environ["PARSER"]
 
 FAULTY = b"MODULE m;\nBEGIN\n  x := 1\nEND m;\n"
 E4 = b"3:3: error: Error 4: Unknown Identifier 'X'"
-DIR, MISSING = "dir", "missing"
+DIR, MISSING, LOCKED = "dir", "missing", "locked"
 
 # A name with what XML cannot hold as it is: markup characters, a control
 # byte, a byte that is no UTF-8, U+FFFE, a UTF-16 surrogate, and a letter
@@ -32,13 +32,14 @@ class File:
     """One entry of the folder: its name, its bytes (or DIR, MISSING), how it
     ends (clean, error, failed), and its lines in the GNU form after
     "subs/NAME:" (the name as a GNU line shows it). `shown`, `github_name`
-    and `xml_name` give the name where those forms write it otherwise."""
+    and `xml_name` give the name where those forms write it otherwise (the
+    GitHub form's is the GNU line's, %-encoded where needed)."""
 
     def __init__(self, name, content, end, gnu, shown=None, github_name=None, xml_name=None):
         self.name, self.content, self.end, self.gnu = name, content, end, gnu
         self.path = b"subs/" + name
         self.shown = b"subs/" + (shown or name)
-        self.github_name = b"subs/" + (github_name or name)
+        self.github_name = b"subs/" + (github_name or shown or name)
         self.xml_name = "subs/" + (xml_name or name.decode())
 
 
@@ -69,11 +70,40 @@ FOLDER = [
     File(ODD, FAULTY, "error", [E4],
          shown=b'a&b<"c">\\x01\xff\xef\xbf\xbe\xed\xa0\x80 \xc3\xa9.mod',
          xml_name='a&b<"c">\\x01\\xFF\\xEF\\xBF\\xBE\\xED\\xA0\\x80 \u00e9.mod'),
+    File(b"big.mod", b"MODULE m;\nCONST c = 2147483648; BEGIN END m;\n", "error", [
+        b"2:11: error: '2147483648' is not a valid integer",
+        b"2:11: note: a decimal literal may be at most 2147483647, a hexadecimal one at "
+        b"most $FFFFFFFF"]),
     File(b"dir", DIR, "failed", [b" error: Is a directory"]),
     File(b"missing.mod", MISSING, "failed", [b" error: No such file"]),
+    File(b"locked.mod", LOCKED, "failed", [b" error: Permission denied"]),
 ]
 
-SUMMARY = b"12 files: 2 clean, 8 with errors, 2 could not be checked\n"
+
+def unprivileged():
+    """The command that runs the checker as a user whom a file's permission
+    bits bind: the checker itself when this is not root; as root, which may
+    read any file, the checker as nobody through setpriv; None without it."""
+    if os.geteuid() != 0:
+        return []
+    for tool in ("/usr/bin/setpriv", "/bin/setpriv"):
+        if os.access(tool, os.X_OK):
+            return [tool, "--reuid=65534", "--regid=65534", "--clear-groups"]
+    return None
+
+
+AS_USER = unprivileged()
+if AS_USER is None:
+    # The unreadable file would be read as root: it is left out of the
+    # folder, and test_unreadable_file says so.
+    FOLDER = [f for f in FOLDER if f.content != LOCKED]
+
+def count(end):
+    return sum(f.end == end for f in FOLDER)
+
+
+SUMMARY = b"%d files: %d clean, %d with errors, %d could not be checked\n" % (
+    len(FOLDER), count("clean"), count("error"), count("failed"))
 
 
 def gnu_lines(f):
@@ -85,8 +115,8 @@ def gnu_text(files):
 
 
 def run(args, cwd, stdin=subprocess.DEVNULL):
-    return subprocess.run([PARSER, *args], cwd=cwd, stdin=stdin, capture_output=True,
-                          timeout=60)
+    return subprocess.run([*(AS_USER or []), PARSER, *args], cwd=cwd, stdin=stdin,
+                          capture_output=True, timeout=60)
 
 
 class Folder(unittest.TestCase):
@@ -94,11 +124,16 @@ class Folder(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         cls.dir = cls.tmp.name.encode()
+        os.chmod(cls.dir, 0o755)  # for the checker run as another user
         os.mkdir(os.path.join(cls.dir, b"subs"))
         for f in FOLDER:
             path = os.path.join(cls.dir, f.path)
             if f.content == DIR:
                 os.mkdir(path)
+            elif f.content == LOCKED:
+                with open(path, "wb") as out:
+                    out.write(b"MODULE m; BEGIN END m;\n")
+                os.chmod(path, 0)
             elif f.content != MISSING:
                 with open(path, "wb") as out:
                     out.write(f.content)
@@ -110,6 +145,14 @@ class Folder(unittest.TestCase):
 
     def parser(self, *args, files=None):
         return run([*args, *(self.paths if files is None else files)], self.dir)
+
+    def test_unreadable_file(self):
+        if AS_USER is None:
+            self.skipTest("running as root, which reads a file without read permission, "
+                          "and setpriv is missing to run the checker as another user")
+        r = self.parser("--format=gnu", files=[b"subs/locked.mod"])
+        self.assertEqual((r.stdout, r.returncode),
+                         (b"subs/locked.mod: error: Permission denied\n", 2))
 
     def test_gnu_form(self):
         r = self.parser("--format=gnu")
@@ -129,7 +172,7 @@ class Folder(unittest.TestCase):
             with self.subTest(file=f.name):
                 command, props, message = read_github(line)
                 self.assertIn(b"file=" + f.github_name + b",", line)
-                self.assertEqual(props["file"], f.path)
+                self.assertEqual(props["file"], f.shown)
                 severity, text = gnu_severity_and_message(gnu)
                 self.assertEqual(command, severity)
                 self.assertEqual(message.split(b"\n")[0], text)
@@ -158,7 +201,8 @@ class Folder(unittest.TestCase):
         self.assertEqual(root.tag, "testsuites")
         suites = list(root)
         self.assertEqual([s.tag for s in suites], ["testsuite"])
-        counts = {"tests": "12", "failures": "8", "errors": "2"}
+        counts = {"tests": str(len(FOLDER)), "failures": str(count("error")),
+                  "errors": str(count("failed"))}
         for element in (root, suites[0]):
             self.assertEqual({k: element.get(k) for k in counts}, counts)
         cases = list(suites[0])
@@ -180,7 +224,7 @@ class Folder(unittest.TestCase):
                 if want != "system-out":
                     severity, text = gnu_severity_and_message(f.gnu[-1 if f.end == "failed" else 0])
                     self.assertEqual(body.get("message").encode(), text)
-                    self.assertRegex(body.get("type"), "^[EF][0-9]$")
+                    self.assertRegex(body.get("type"), "^[EFL][0-9]$")
 
     def test_junit_of_clean_files(self):
         r = self.parser("--format=junit", files=[b"subs/clean.mod"])
@@ -190,7 +234,7 @@ class Folder(unittest.TestCase):
                          b'  <testsuite name="parser" tests="1" failures="0" errors="0" '
                          b'skipped="0">\n'
                          b'    <testcase classname="parser" name="subs/clean.mod" '
-                         b'file="subs/clean.mod"/>\n'
+                         b'file="subs/clean.mod" />\n'
                          b'  </testsuite>\n</testsuites>\n')
 
     def test_lists_and_count(self):
@@ -219,7 +263,7 @@ class Folder(unittest.TestCase):
                 self.assertEqual(r.returncode, 2)
         r = self.parser("--format=json", "--list-errors")
         self.assertEqual([json.loads(line)["outcome"] for line in r.stdout.splitlines()],
-                         ["diagnostic"] * 8)
+                         ["diagnostic"] * count("error"))
 
     def test_one_file_counts_and_statuses(self):
         cases = [

@@ -184,7 +184,7 @@ TEST(RecoveryEnds, AtAFailureKeepingWhatWasFound) {
   EXPECT_EQ(r.outcome, Outcome::Diagnostic);
   ASSERT_TRUE(r.failure);
   EXPECT_EQ(r.failure->kind, FailureKind::Conversion);
-  EXPECT_EQ(Found(r), (std::vector<std::string>{"E1@4", "F2@6"}));
+  EXPECT_EQ(Found(r), (std::vector<std::string>{"E1@4", "L1@6"}));
   // The console would have stopped at the first error.
   EXPECT_EQ(ConsoleText(r), ConsoleText(CheckText(source)));
 }

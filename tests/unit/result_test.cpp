@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                   At(1, 30, 31)},
         PlaceCase{"ProcedureAsValue", "MODULE m; PROCEDURE p; BEGIN END p; BEGIN WRITE p END m;",
                   "E5", 1, At(1, 49, 50)},
-        PlaceCase{"NumberTooLarge", "MODULE m;\nCONST c = 99999999999;", "F2", 0, At(2, 11, 22)},
+        PlaceCase{"NumberTooLarge", "MODULE m;\nCONST c = 99999999999;", "L1", 0, At(2, 11, 22)},
         PlaceCase{"LongName", "MODULE m; BEGIN " + std::string(300, 'a') + " END m;", "E4", 1,
                   At(1, 17, 317)},
         PlaceCase{"ModuleEndName", "MODULE m; BEGIN END n;", "W1", 1, At(1, 21, 22)},
