@@ -52,8 +52,7 @@ Words QuotedWords(const std::string& text) {
   for (auto m = std::sregex_iterator(text.begin(), text.end(), quoted);
        m != std::sregex_iterator(); ++m) {
     std::string word = (*m)[1];
-    std::transform(word.begin(), word.end(), word.begin(),
-                   [](char c) { return static_cast<char>(UpperAscii(static_cast<unsigned char>(c))); });
+    for (char& c : word) c = static_cast<char>(UpperAscii(static_cast<unsigned char>(c)));
     words.insert(word);
   }
   return words;
