@@ -17,6 +17,7 @@
 
 #include "check.h"
 #include "cli/console.h"
+#include "cli/console_run.h"
 
 namespace {
 

@@ -44,6 +44,7 @@ Finding AtCurrentToken(const TMessage& m, Severity severity, std::string text) {
   f.severity = severity;
   f.code = m.code;
   f.message = std::move(text);
+  f.consolePrefix = m.consolePrefix;
   f.consoleLine = LineNr;
   f.span = Place();
   return f;

@@ -17,10 +17,12 @@
 extern std::int32_t LineNr;
 
 // A message of the table: its stable code and its text; "%s" marks a text
-// that is filled in.
+// that is filled in. `consolePrefix` counts the bytes at the start of the
+// text that only the console form shows ("Warning: ", 9 bytes).
 struct TMessage {
   std::string_view code;
   std::string_view text;
+  std::size_t consolePrefix = 0;
 };
 
 inline constexpr TMessage ErrUnexpectedChar{
@@ -30,7 +32,7 @@ inline constexpr TMessage ErrProcedureEnd{"E3", "Error 3: Procedureend %s expect
 inline constexpr TMessage ErrUnknownIdent{"E4", "Error 4: Unknown Identifier"};
 inline constexpr TMessage ErrVarOrConstExpected{"E5", "Error 5: Variable or Constant expected"};
 inline constexpr TMessage ErrNoConstAllowed{"E8", "Error 8: No Constant allowed here"};
-inline constexpr TMessage WarnModuleEnd{"W1", "Warning: Module ID <> End ID"};
+inline constexpr TMessage WarnModuleEnd{"W1", "Warning: Module ID <> End ID", 9};
 inline constexpr TMessage WarnCodeAfterEnd{"W2", "Code after Module END is ignored!"};
 
 // The number of tokens scanned so far in the check, raised by the scanner

@@ -1,12 +1,12 @@
 #include "ident_table.h"
 
 #include <bit>
-#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "failure.h"
+#include "word.h"
 
 TIdentList IdentList;
 
@@ -30,12 +30,6 @@ struct Sketch {
 std::vector<Key> NameKeys;
 std::vector<Sketch> NameSketches;
 
-std::uint64_t Read8(const char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
-
 // A mix of the bits of `h`, for the words of a long name.
 std::uint64_t Mix(std::uint64_t h) {
   h ^= h >> 32;
@@ -50,8 +44,8 @@ std::uint64_t Mix(std::uint64_t h) {
   const std::size_t n = name.size();
   Sketch s;
   s.size = n;
-  for (std::size_t i = 0; i + 8 < n; i += 8) s.head = Mix(s.head ^ Read8(name.data() + i));
-  s.tail = Read8(name.data() + n - 8);
+  for (std::size_t i = 0; i + 8 < n; i += 8) s.head = Mix(s.head ^ LoadWord(name.data() + i));
+  s.tail = LoadWord(name.data() + n - 8);
   return s;
 }
 
@@ -93,25 +87,11 @@ std::uint64_t ChunkMatches(const Key* keys, std::uint32_t c, Key key) {
   return static_cast<std::uint16_t>(_mm_movemask_epi8(same));
 }
 #else
-using Word = std::uint64_t;
-constexpr Word kLaneOnes = 0x0101010101010101u;
-constexpr Word kLaneHigh = 0x8080808080808080u;
-
-// The eight keys from `p` on, the first in the lowest lane.
-Word LoadKeys(const Key* p) {
-  Word w = 0;
-  if constexpr (std::endian::native == std::endian::little)
-    std::memcpy(&w, p, sizeof w);
-  else
-    for (int k = 0; k < 8; ++k) w |= Word{p[k]} << (8 * k);
-  return w;
-}
-
 // Bit k for each lane k of the eight keys from `p` on that is `key`: the key
 // is cancelled out, the lanes of zero are found exactly, and their high bits
 // are gathered into the lowest byte by one multiplication.
 std::uint64_t WordMatches(const Key* p, Key key) {
-  const Word v = LoadKeys(p) ^ (key * kLaneOnes);
+  const Word v = LoadWord(p) ^ (key * kLaneOnes);
   const Word zero = ~(((v & ~kLaneHigh) + ~kLaneHigh) | v) & kLaneHigh;
   return ((zero >> 7) * 0x0102040810204080u) >> 56;
 }

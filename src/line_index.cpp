@@ -4,8 +4,6 @@
 
 namespace {
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 // The UTF-16 code units of the character that starts with `lead`: a
 // four-byte UTF-8 sequence is a surrogate pair.
 std::int64_t Utf16Units(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
@@ -45,7 +43,8 @@ std::size_t LineIndex::Offset(TextPosition position, TextEncoding encoding) cons
     at += static_cast<std::size_t>(
         std::clamp<std::int64_t>(position.character, 0, static_cast<std::int64_t>(end - at)));
     // A byte inside a character stands for that character's first byte.
-    while (at > starts_[line] && at < end && IsContinuation(static_cast<unsigned char>(text_[at])))
+    while (at > starts_[line] && at < end &&
+           IsUtf8Continuation(static_cast<unsigned char>(text_[at])))
       --at;
     return at;
   }
@@ -55,7 +54,7 @@ std::size_t LineIndex::Offset(TextPosition position, TextEncoding encoding) cons
     units += Utf16Units(lead);
     if (units > position.character) break;
     ++at;
-    while (at < end && IsContinuation(static_cast<unsigned char>(text_[at]))) ++at;
+    while (at < end && IsUtf8Continuation(static_cast<unsigned char>(text_[at]))) ++at;
   }
   return at;
 }
@@ -68,7 +67,8 @@ TextPosition LineIndex::TextPositionAt(std::size_t offset, TextEncoding encoding
   if (encoding == TextEncoding::Utf8) {
     // An offset inside a character counts that whole character, as below.
     const std::size_t end = ContentEnd(line);
-    while (offset > start && offset < end && IsContinuation(static_cast<unsigned char>(text_[offset])))
+    while (offset > start && offset < end &&
+           IsUtf8Continuation(static_cast<unsigned char>(text_[offset])))
       ++offset;
     return {static_cast<std::int64_t>(line), static_cast<std::int64_t>(offset - start)};
   }
@@ -77,7 +77,7 @@ TextPosition LineIndex::TextPositionAt(std::size_t offset, TextEncoding encoding
   std::int64_t units = 0;
   for (std::size_t at = start; at < offset; ++at) {
     const auto byte = static_cast<unsigned char>(text_[at]);
-    if (!IsContinuation(byte)) units += Utf16Units(byte);
+    if (!IsUtf8Continuation(byte)) units += Utf16Units(byte);
   }
   return {static_cast<std::int64_t>(line), units};
 }
@@ -104,7 +104,7 @@ std::size_t LineIndex::Utf16Offset(std::size_t offset) const {
   std::size_t units = 0;
   for (std::size_t at = 0; at < offset; ++at) {
     const auto byte = static_cast<unsigned char>(text_[at]);
-    if (!IsContinuation(byte)) units += static_cast<std::size_t>(Utf16Units(byte));
+    if (!IsUtf8Continuation(byte)) units += static_cast<std::size_t>(Utf16Units(byte));
   }
   return units;
 }

@@ -15,6 +15,10 @@
 // How a position's character counts the text of its line.
 enum class TextEncoding : std::uint8_t { Utf16, Utf8 };
 
+// A byte that continues a UTF-8 sequence (10xxxxxx) rather than starting a
+// character: what counts characters, here and in the renderers.
+constexpr bool IsUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
 // A place as an editor counts it: line and character, both from 0.
 struct TextPosition {
   std::int64_t line = 0;

@@ -73,6 +73,9 @@ struct Finding {
   // The console text ("Error 4: Unknown Identifier"); for a failure the
   // plain English text, the console's being the failure's own message.
   std::string message;
+  // How many bytes at the start of `message` only the console shows: the
+  // "Warning: " of W1, which the other forms say by the finding's severity.
+  std::size_t consolePrefix = 0;
   std::string name;         // the name at fault for E4, E5, E8; else empty
   std::int32_t consoleLine = 0;  // the console's line number; 0 for a failure
   std::optional<Span> span;      // the token at fault; none without a token

@@ -2,11 +2,11 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 
 #include "diagnostics.h"
 #include "failure.h"
 #include "source.h"
+#include "word.h"
 
 unsigned char Ch = ' ';
 TSymbol Sym = symUnknown;
@@ -50,7 +50,7 @@ unsigned char* FreeIdBuffer = IdBuffers[0];
 constexpr std::array<unsigned char, 256> kReaderChar = [] {
   std::array<unsigned char, 256> t{};
   for (int b = 0; b < 256; ++b)
-    t[b] = b < 32 ? ' ' : (b >= 'a' && b <= 'z') ? b - 'a' + 'A' : b;
+    t[b] = b < 32 ? ' ' : UpperAscii(static_cast<unsigned char>(b));
   return t;
 }();
 
@@ -120,7 +120,7 @@ constexpr OperatorKinds kOperatorKinds = [] {
 //
 // Before changing anything here, run tests/unit/scanner_test.cpp (every
 // token at every place of a block boundary, by file and from memory), the
-// small-block cases of tests/unit/parser_test.cpp, a while of the fuzz target
+// small-block cases of tests/unit/grammar_test.cpp, a while of the fuzz target
 // (.ci/fuzz), and the benchmark (bench/parser_bench) for the speed this buys.
 //
 // The loops over blanks and identifiers look at a whole word of the buffer at
@@ -129,35 +129,10 @@ constexpr OperatorKinds kOperatorKinds = [] {
 // Each lane test is exact up to the first byte that ends the run, which is
 // as far as its result is used.
 
-using Word = std::uint64_t;
-constexpr Word kOnes = 0x0101010101010101u;
-constexpr Word kHigh = 0x8080808080808080u;
-
-// The eight bytes from `p` on, the byte at `p` in the lowest lane: one load
-// where the byte order allows.
-Word Load(const void* from) {
-  Word w = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&w, from, sizeof w);
-  } else {
-    const auto* const p = static_cast<const unsigned char*>(from);
-    for (int i = 0; i < 8; ++i) w |= Word{p[i]} << (8 * i);
-  }
-  return w;
-}
-
-// Stores the lanes of `w` from the lowest on at `p`.
-void Store(unsigned char* p, Word w) {
-  if constexpr (std::endian::native == std::endian::little)
-    std::memcpy(p, &w, sizeof w);
-  else
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(w >> (8 * i));
-}
-
 // Leading bytes of `w` that are spaces: the lowest bit that differs from a
 // word of spaces lies in the first lane that is not one.
 constexpr unsigned SpaceRun(Word w) {
-  return static_cast<unsigned>(std::countr_zero(w ^ (' ' * kOnes))) / 8;
+  return static_cast<unsigned>(std::countr_zero(w ^ (' ' * kLaneOnes))) / 8;
 }
 
 // The high bit of each lane of `w` whose byte lies in [lo, hi], for
@@ -165,7 +140,7 @@ constexpr unsigned SpaceRun(Word w) {
 // lies outside: a sum that overflows a lane carries into the next one, but
 // only such a byte makes one overflow.
 constexpr Word InRangeUpToFirstMiss(Word w, unsigned lo, unsigned hi) {
-  return (w + (0x80 - lo) * kOnes) & ~(w + (0x7F - hi) * kOnes) & kHigh;
+  return (w + (0x80 - lo) * kLaneOnes) & ~(w + (0x7F - hi) * kLaneOnes) & kLaneHigh;
 }
 
 // The identifier bytes that lead `w`: how many, and their lanes with every
@@ -178,10 +153,10 @@ struct IdentRun {
 };
 
 constexpr IdentRun LeadingIdentBytes(Word w) {
-  const Word letters = InRangeUpToFirstMiss(w | (0x20 * kOnes), 'a', 'z');  // either case
+  const Word letters = InRangeUpToFirstMiss(w | (0x20 * kLaneOnes), 'a', 'z');  // either case
   const Word ident =
       letters | InRangeUpToFirstMiss(w, '0', '9') | InRangeUpToFirstMiss(w, '_', '_');
-  const Word stops = ~ident & kHigh;
+  const Word stops = ~ident & kLaneHigh;
   const Word inRun = ((stops & (~stops + 1)) >> 7) - 1;  // below the first stop
   // A lower-case letter has 0x20 set, which two places up is its 0x80.
   const Word upper = w - (letters & (w << 2)) / 4;
@@ -367,7 +342,7 @@ int SkipBlanks(Cursor& c) {
     if (kByteClass[b] & kLineEnd)
       CountLineEnd(b, c);
     else if (b == ' ' && c.end - c.p >= 8)
-      c.p += SpaceRun(Load(c.p));
+      c.p += SpaceRun(LoadWord(c.p));
   }
 }
 
@@ -463,9 +438,9 @@ bool ScanOperator(Cursor& c) {
   });
   Sync(c);
   const std::size_t kept = len < kMaxIdLength ? len : kMaxIdLength;
-  Store(text + kept, 0);
-  Store(text + kept + 8, 0);
-  FinishIdentifier(text, len, Load(text), Load(text + 8));
+  StoreWord(text + kept, 0);
+  StoreWord(text + kept + 8, 0);
+  FinishIdentifier(text, len, LoadWord(text), LoadWord(text + 8));
 }
 
 // The rest of a name longer than eight characters, the first `len` of which
@@ -474,8 +449,8 @@ bool ScanOperator(Cursor& c) {
 [[gnu::noinline]] void ScanLongIdentifier(Cursor c, unsigned char* text, std::size_t len,
                                           Word lo, Word hi) {
   while (c.end - c.p >= 8) {
-    const auto [n, run] = LeadingIdentBytes(Load(c.p));
-    if (len < kMaxIdLength) Store(text + len, run);
+    const auto [n, run] = LeadingIdentBytes(LoadWord(c.p));
+    if (len < kMaxIdLength) StoreWord(text + len, run);
     if (len < 16) hi |= run << (8 * (len - 8));
     len += n;
     c.p += n;
@@ -499,8 +474,8 @@ bool ScanOperator(Cursor& c) {
   const Word first = Ch;
   text[0] = Ch;
   if (c.end - c.p < 8) return ScanIdentifierEnd(c, text, 1);
-  const auto [n, run] = LeadingIdentBytes(Load(c.p));
-  Store(text + 1, run);
+  const auto [n, run] = LeadingIdentBytes(LoadWord(c.p));
+  StoreWord(text + 1, run);
   c.p += n;
   if (n == 8) return ScanLongIdentifier(c, text, 9, first | run << 8, run >> 56);
   Step(c);  // the byte after the name, which the word holds

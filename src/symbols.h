@@ -114,6 +114,12 @@ constexpr bool IsHexByte(unsigned char c) {
 constexpr bool IsNameStartByte(unsigned char c) { return IsLetterByte(c) || c == '_'; }
 constexpr bool IsNameByte(unsigned char c) { return IsNameStartByte(c) || IsDigitByte(c); }
 
+// A byte upper case as the checker compares names and keywords: ASCII
+// letters only, every other byte as it is.
+constexpr unsigned char UpperAscii(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
 // The text of a name token, upper case, with its first sixteen characters
 // also as two words: the first character in the lowest byte of `lo`, zeros
 // beyond the name. The scanner makes the words as it reads the name, and

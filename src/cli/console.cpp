@@ -2,14 +2,11 @@
 
 #include <cstdio>
 
-#include "check.h"
+#include "line_index.h"
 
 namespace {
 
 constexpr std::size_t kReportLimit = 1024;  // characters of a failure report
-
-// Counts UTF-8 characters: every byte that does not continue a sequence.
-bool StartsCharacter(unsigned char b) { return (b & 0xC0) != 0x80; }
 
 void AddLine(std::string& out, std::string_view text) {
   out += text;
@@ -37,9 +34,10 @@ std::string FailureReport(const Failure& failure, std::string_view program) {
   text += ".\n";
   text += failure.message;
   if (!failure.message.empty() && failure.message.back() != '.') text += '.';
+  // Cut at a number of UTF-8 characters: bytes that start one.
   std::size_t chars = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (StartsCharacter(static_cast<unsigned char>(text[i])) && ++chars > kReportLimit) {
+    if (!IsUtf8Continuation(static_cast<unsigned char>(text[i])) && ++chars > kReportLimit) {
       text.resize(i);
       break;
     }
@@ -69,8 +67,3 @@ std::string ConsoleText(const CheckResult& result, std::string_view program) {
 }
 
 int ConsoleStatus(const CheckResult& result) { return result.failure ? 1 : 0; }
-
-CheckOutcome CheckSource(std::string_view source, std::string_view program, std::size_t block) {
-  const CheckResult result = CheckText(source, {}, block);
-  return {ConsoleStatus(result), ConsoleText(result, program)};
-}

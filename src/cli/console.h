@@ -1,7 +1,7 @@
 // The console form: the exact text of a run as the checker has always
 // written it, every line ended by a carriage return and a line feed. Text
 // from a result only; the command line's run of it, with the process's own
-// descriptors, is in console_run.h.
+// descriptors, and the same run on a source in memory are in console_run.h.
 #pragma once
 
 #include <string>
@@ -22,13 +22,3 @@ int ConsoleStatus(const CheckResult& result);
 // <address>.", a line feed and the message with its closing period, cut at
 // 1024 characters.
 std::string FailureReport(const Failure& failure, std::string_view program);
-
-// A check of `source` in memory in the console form, as the command line
-// would check a file holding it (with nobody at a terminal to wait for);
-// `block` as for CheckText.
-struct CheckOutcome {
-  int exitStatus;
-  std::string output;  // every byte the run writes to standard output
-};
-CheckOutcome CheckSource(std::string_view source, std::string_view program = "parser",
-                         std::size_t block = 0);

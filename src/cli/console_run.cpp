@@ -57,3 +57,8 @@ int RunConsole(const std::string& path, std::string_view program) {
   if (!terminal && !WriteAll(1, text)) return 1;
   return ConsoleStatus(result);
 }
+
+CheckOutcome CheckSource(std::string_view source, std::string_view program, std::size_t block) {
+  const CheckResult result = CheckText(source, {}, block);
+  return {ConsoleStatus(result), ConsoleText(result, program)};
+}

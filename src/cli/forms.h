@@ -15,7 +15,7 @@
 std::string GnuText(const CheckResult& result, std::string_view file);
 
 // A finding's message as the lines of the GNU and GitHub forms show it: a
-// warning's without the console's "Warning: " (the line says so already),
+// warning's without what only the console shows (Finding::consolePrefix),
 // the name at fault after it in single quotes where the console leaves it
 // out, every byte outside printable ASCII written as \xHH.
 std::string GnuMessage(const Finding& finding);

@@ -6,10 +6,6 @@
 
 namespace {
 
-// What the console puts before a warning's text, which the GNU line's
-// "warning:" already says.
-constexpr std::string_view kWarningPrefix = "Warning: ";
-
 void AppendHex(std::string& out, unsigned char byte) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   out += "\\x";
@@ -54,11 +50,8 @@ void AppendFileName(std::string& out, std::string_view file) {
 }
 
 std::string GnuMessage(const Finding& finding) {
-  std::string_view message = finding.message;
-  if (finding.severity == Severity::Warning && message.starts_with(kWarningPrefix))
-    message.remove_prefix(kWarningPrefix.size());
   std::string out;
-  AppendPrintable(out, message);
+  AppendPrintable(out, std::string_view(finding.message).substr(finding.consolePrefix));
   if (finding.name.empty()) return out;
   out += " '";
   AppendPrintable(out, finding.name);

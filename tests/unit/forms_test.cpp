@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/forms.h"
+#include "diagnostics.h"
 
 namespace {
 
@@ -39,7 +40,12 @@ CheckResult Diagnostic(Finding finding) {
 CheckResult WarningThenUnknown() {
   CheckResult r;
   r.outcome = Outcome::Diagnostic;
-  r.findings.push_back(Make(Severity::Warning, "W1", "Warning: Module ID <> End ID", At(3, 5, 6)));
+  // The warning as the message table gives it, with what only the console
+  // shows marked.
+  Finding w1 = Make(Severity::Warning, WarnModuleEnd.code, std::string(WarnModuleEnd.text),
+                    At(3, 5, 6));
+  w1.consolePrefix = WarnModuleEnd.consolePrefix;
+  r.findings.push_back(std::move(w1));
   Finding e4 = Make(Severity::Error, "E4", "Error 4: Unknown Identifier", At(7, 3, 8), "TOTAL");
   e4.hints.push_back({"a variable of a similar name is declared here", At(2, 5, 10)});
   e4.hints.push_back({"names must be declared before their use", std::nullopt});

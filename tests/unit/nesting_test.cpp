@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "cli/console.h"
+#include "cli/console_run.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "cli/console.h"
+#include "cli/console_run.h"
 #include "diagnostics.h"
 #include "failure.h"
 #include "scanner.h"
