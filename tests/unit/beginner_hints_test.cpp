@@ -1066,27 +1066,27 @@ INSTANTIATE_TEST_SUITE_P(NoHint, BeginnerHint, testing::ValuesIn(kNoHint), CaseN
 INSTANTIATE_TEST_SUITE_P(DISABLED_WrongToday, BeginnerHint, testing::ValuesIn(kWrongToday),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Slips, BeginnerHint, testing::ValuesIn(kSlips), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_MissingEnds, BeginnerHint, testing::ValuesIn(kMissingEnds),
+INSTANTIATE_TEST_SUITE_P(MissingEnds, BeginnerHint, testing::ValuesIn(kMissingEnds),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Semicolons, BeginnerHint, testing::ValuesIn(kSemicolons),
+INSTANTIATE_TEST_SUITE_P(Semicolons, BeginnerHint, testing::ValuesIn(kSemicolons),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Branches, BeginnerHint, testing::ValuesIn(kBranches), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Procedures, BeginnerHint, testing::ValuesIn(kProcedures),
+INSTANTIATE_TEST_SUITE_P(Branches, BeginnerHint, testing::ValuesIn(kBranches), CaseName);
+INSTANTIATE_TEST_SUITE_P(Procedures, BeginnerHint, testing::ValuesIn(kProcedures),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_KeywordsAsNames, BeginnerHint,
+INSTANTIATE_TEST_SUITE_P(KeywordsAsNames, BeginnerHint,
                          testing::ValuesIn(kKeywordsAsNames), CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_OtherLanguages, BeginnerHint,
                          testing::ValuesIn(kOtherLanguages), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Declarations, BeginnerHint, testing::ValuesIn(kDeclarations),
+INSTANTIATE_TEST_SUITE_P(Declarations, BeginnerHint, testing::ValuesIn(kDeclarations),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_ThenAndDo, BeginnerHint, testing::ValuesIn(kThenAndDo),
+INSTANTIATE_TEST_SUITE_P(ThenAndDo, BeginnerHint, testing::ValuesIn(kThenAndDo),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Ends, BeginnerHint, testing::ValuesIn(kEnds), CaseName);
+INSTANTIATE_TEST_SUITE_P(Ends, BeginnerHint, testing::ValuesIn(kEnds), CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Numbers, BeginnerHint, testing::ValuesIn(kNumbers), CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Characters, BeginnerHint, testing::ValuesIn(kCharacters),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Scopes, BeginnerHint, testing::ValuesIn(kScopes), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Signs, BeginnerHint, testing::ValuesIn(kSigns), CaseName);
+INSTANTIATE_TEST_SUITE_P(Signs, BeginnerHint, testing::ValuesIn(kSigns), CaseName);
 
 const std::span<const Case> kTables[] = {
     kToday,      kNoHint,         kWrongToday,     kSlips,        kMissingEnds,
