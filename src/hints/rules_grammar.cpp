@@ -56,11 +56,11 @@ static std::optional<std::size_t> ValueEnd(std::string_view bytes, std::size_t a
 }
 
 // The start of the value that ends with token `last` (a name, a number or
-// a ")"), among the tokens `read` before it.
+// a ")"), among the tokens `read` that begin before it.
 static std::optional<std::size_t> ValueStart(std::span<const Token> read, Token last) {
   if (last.kind == symIdent || last.kind == symNumber) return last.begin;
   if (last.kind != symRParen) return std::nullopt;
-  int depth = 0;
+  int depth = 1;  // inside `last`
   for (auto t = read.rbegin(); t != read.rend(); ++t) {
     if (t->kind == symRParen) ++depth;
     if (t->kind == symLParen && --depth == 0) return t->begin;
