@@ -12,6 +12,7 @@
 #include "cli/console.h"
 #include "cli/forms.h"
 #include "hints.h"
+#include "line_index.h"
 
 namespace {
 
@@ -45,6 +46,30 @@ TEST_P(Hinted, LeavesTheConsoleTextAsItIs) {
   const CheckResult plain = CheckText(c.source);
   for (const Finding& f : plain.findings) EXPECT_TRUE(f.hints.empty()) << "not asked for";
   EXPECT_EQ(ConsoleText(WithHints(c.source)), ConsoleText(plain));
+}
+
+bool AtOrBefore(Position a, Position b) {
+  return a.line < b.line || (a.line == b.line && a.column <= b.column);
+}
+
+// Every fix a hint carries mends its finding: applied to the source, the
+// check finds no error of that code, nor any error, at or before its place.
+TEST_P(Hinted, FixesMendTheirFindings) {
+  const Case& c = GetParam();
+  const CheckResult result = WithHints(c.source);
+  const LineIndex lines(c.source);
+  for (const Finding& mended : result.findings)
+    for (const Hint& h : mended.hints) {
+      if (!h.fix || !mended.span) continue;
+      const std::size_t begin = lines.Offset(h.fix->span.start), end = lines.Offset(h.fix->span.end);
+      std::string fixed(c.source.substr(0, begin));
+      fixed.append(h.fix->text).append(c.source.substr(end));
+      for (const Finding& f : CheckText(fixed).findings) {
+        const bool early = !f.span || AtOrBefore(f.span->start, mended.span->start);
+        EXPECT_FALSE(early && (f.code == mended.code || f.severity == Severity::Error))
+            << "still " << f.message << " in:\n" << fixed;
+      }
+    }
 }
 
 #define ERR(place, text) "t.mod:" place ": error: " text "\n"
@@ -83,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
              ERR("6:3", EXPECTED("END", "Identifier"))
                  NOTE("5:9", "a ';' is probably missing at the end of line 5")},
         Case{"SemicolonMissingBeforeAssignedName",
-             "MODULE m;\nVAR a;\nBEGIN\n  a := 1\n  ends := 2\nEND m;\n",
+             "MODULE m;\nVAR a, ends;\nBEGIN\n  a := 1\n  ends := 2\nEND m;\n",
              ERR("5:3", EXPECTED("END", "Identifier"))
                  NOTE("4:9", "a ';' is probably missing at the end of line 4")},
         Case{"SemicolonMissingBeforeWhile",
