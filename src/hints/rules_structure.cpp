@@ -154,34 +154,42 @@ const Opened* OpenProcedure(const Outline& o) {
 // END was wanted: the token at fault shows that an END before it is missing.
 bool EndMissing(const Scene& s, HintList& hints) {
   if (!s.ExpectedIs({symEnd}) || s.fault.open.empty()) return false;
-  const Outline o = OutlineBefore(s.tokens, s.token.begin);
-  if (o.open.size() != s.fault.open.size()) return false;
-  const Opened& inner = o.open.back();
+  // The fault's facts rule out most cases before the tokens are walked.
+  const FaultFacts::Open& innermost = s.fault.open.front();
+  const std::size_t keyword = s.text.Offset(innermost.keyword);
   if (s.Found(symIdent)) {
     const std::string name = NameKey(s.text.bytes, s.token);
     const auto after = NextToken(s.text.bytes, s.token.end);
-    if (!after || (after->kind != symSemicolon && after->kind != symPeriod)) return false;
+    const bool closing = after && (after->kind == symSemicolon || after->kind == symPeriod);
     // "END m;" for the unit at hand, after the END of a construct in it.
-    if (IsUnitBody(inner.kind) && s.fault.open.front().name == name)
-      return NamedEndCloses(s, o, hints);
+    if (closing && s.fault.closedBefore && IsUnitBody(innermost.kind) && innermost.name == name) {
+      const Outline o = OutlineBefore(s.tokens, s.token.begin);
+      return o.open.size() == s.fault.open.size() && NamedEndCloses(s, o, hints);
+    }
     // "END m;" for the module while a procedure is open.
-    const Opened* procedure = OpenProcedure(o);
-    if (procedure && s.fault.open.back().name == name) return SayProcedureNoEnd(s, *procedure, hints);
+    if (closing && s.fault.open.back().name == name) {
+      const Outline o = OutlineBefore(s.tokens, s.token.begin);
+      const Opened* procedure = OpenProcedure(o);
+      return procedure && SayProcedureNoEnd(s, *procedure, hints);
+    }
   }
-  if (!StartsStatement(s) && !s.Found(symBegin)) return false;
+  if (!s.Found(symBegin) && !StartsStatement(s)) return false;
   const auto column = ColumnIfFirst(s.text, s.token.begin);
-  if (!column || !o.statementStart) return false;
+  if (!column) return false;
+  const bool procedureLeftOpen = s.Found(symBegin) &&
+                                 innermost.kind == Construct::ProcedureBody &&
+                                 *column <= LineIndent(s.text, keyword);
+  // A statement under the WHILE, IF or BEGIN, not under its body.
+  const bool underKeyword = !s.Found(symBegin) && IsBody(innermost.kind) &&
+                            *column == LineIndent(s.text, keyword);
+  if (!procedureLeftOpen && !underKeyword) return false;
+  // The statement before stands deeper.
+  const Outline o = OutlineBefore(s.tokens, s.token.begin);
+  if (o.open.size() != s.fault.open.size() || !o.statementStart) return false;
   const auto before = ColumnIfFirst(s.text, *o.statementStart);
   if (!before || *before <= *column) return false;
-  // The module's BEGIN at the indentation of a procedure left open.
-  if (s.Found(symBegin)) {
-    if (inner.kind != Construct::ProcedureBody || *column > LineIndent(s.text, inner.keyword))
-      return false;
-    return SayProcedureNoEnd(s, inner, hints);
-  }
-  // A statement under the WHILE, IF or BEGIN, not under its body.
-  if (!IsBody(inner.kind) || *column != LineIndent(s.text, inner.keyword)) return false;
-  SayNoEnd(s, inner, hints);
+  if (procedureLeftOpen) return SayProcedureNoEnd(s, o.open.back(), hints);
+  SayNoEnd(s, o.open.back(), hints);
   return true;
 }
 
@@ -190,7 +198,8 @@ bool EndMissing(const Scene& s, HintList& hints) {
 // The statement at fault stands under the one before it, in the body of a
 // WHILE, IF or block, and the construct's END follows under its keyword.
 bool SemicolonInConstruct(const Scene& s) {
-  if (!StartsStatement(s)) return false;
+  if (s.fault.open.empty() || !IsBody(s.fault.open.front().kind)) return false;
+  if (!ColumnIfFirst(s.text, s.token.begin) || !StartsStatement(s)) return false;
   const Outline o = OutlineBefore(s.tokens, s.token.begin);
   if (o.open.empty() || !IsBody(o.open.back().kind) || !o.statementStart) return false;
   const auto column = ColumnIfFirst(s.text, s.token.begin);
