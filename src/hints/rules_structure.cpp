@@ -233,7 +233,7 @@ bool SemicolonBeforeElse(const Scene& s, HintList& hints) {
   const Outline o = OutlineBefore(s.tokens, s.token.begin);
   if (o.lastEnds.empty() || o.lastEnds.back().closed.kind != Construct::ThenBranch) return false;
   if (s.tokens.EndingBefore(semicolon->begin)->begin != o.lastEnds.back().end) return false;
-  hints.push_back({Join({"remove this ';': ", Spelling(s.fault.found),
+  hints.push_back({Join({"remove this ';': ", s.TokenText(),
                          " must come straight after the IF's END"}),
                    SpanOf(s.text, *semicolon), Fix{SpanOf(s.text, *semicolon), ""}});
   return true;

@@ -93,16 +93,15 @@ inline Outline OutlineBefore(Tokens& tokens, std::size_t offset) {
   return out;
 }
 
-// The keyword as the token table spells it, for the construct that `o`
-// opened.
-inline std::string_view OpeningWord(const Text& text, const Opened& o) {
-  const auto keyword = NextToken(text.bytes, o.keyword);
-  return keyword ? Spelling(KeywordAt(text.bytes, *keyword)) : std::string_view{};
-}
-
 // The text of a token.
 inline std::string_view TextOf(const Text& text, Token t) {
   return text.bytes.substr(t.begin, t.end - t.begin);
+}
+
+// The keyword that opened the construct `o`, as written.
+inline std::string_view OpeningWord(const Text& text, const Opened& o) {
+  const auto keyword = NextToken(text.bytes, o.keyword);
+  return keyword ? TextOf(text, *keyword) : std::string_view{};
 }
 
 // The name a MODULE or PROCEDURE keyword at `keyword` gives, as written.

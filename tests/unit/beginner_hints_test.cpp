@@ -445,6 +445,11 @@ const Case kMissingEnds[] = {
          "    END\nEND m;\n",
          ERR("8:5", EXPECTED("END", "Identifier")) NOTE("4:3", "the IF on line 4 has no END"),
          kNoFix},
+    // The keyword as the student wrote it.
+    Case{"LowerCaseWhileWithoutEnd",
+         "module m;\nvar a;\nbegin\n  while a < 9 do\n    a := a + 1\nend m;\n",
+         ERR("6:5", EXPECTED("END", "Identifier")) NOTE("4:3", "the while on line 4 has no END"),
+         kNoFix},
     // No indentation to go by; the module's name shows whose END is there.
     Case{"UnindentedWhileWithoutEnd",
          "MODULE m;\nVAR a;\nBEGIN\nWHILE a < 9 DO\na := a + 1\nEND m;\n",
