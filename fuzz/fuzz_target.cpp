@@ -130,20 +130,26 @@ void CheckFindings(const CheckResult& r, std::string_view source) {
     if (f.code[0] != 'F' && f.consoleLine != s.start.line && f.consoleLine != s.start.line + 1)
       FailResult("console line neither the token's nor the next", source);
   }
-  if ((r.outcome == Outcome::Failure) != r.failure.has_value())
+  // A failure has its kind; a diagnostic may have one too, for a number
+  // that does not convert, which the console reports as a failure.
+  if (r.outcome == Outcome::Failure && !r.failure)
     FailResult("failure outcome without its failure", source);
+  if (r.outcome == Outcome::Clean && r.failure) FailResult("clean outcome with a failure", source);
 }
 
-// Every hint has its text, and a related place inside the source.
+bool InShape(const Span& s, std::string_view source) {
+  return s.start.line >= 1 && s.start.column >= 1 && Before(s.start, s.end) &&
+         static_cast<std::size_t>(s.end.column - 1) <= source.size();
+}
+
+// Every hint has its text, and a related place and a fix inside the source.
 void CheckHints(const CheckResult& r, std::string_view source) {
   for (const Finding& f : r.findings)
     for (const Hint& h : f.hints) {
       if (h.text.empty()) FailResult("hint without text", source);
-      if (!h.related) continue;
-      const Span& s = *h.related;
-      if (s.start.line < 1 || s.start.column < 1 || !Before(s.start, s.end) ||
-          static_cast<std::size_t>(s.end.column - 1) > source.size())
+      if (h.related && !InShape(*h.related, source))
         FailResult("hint's place out of shape", source);
+      if (h.fix && !InShape(h.fix->span, source)) FailResult("hint's fix out of shape", source);
     }
 }
 

@@ -28,6 +28,20 @@ bool MisspeltKeyword(const Scene& s, HintList& hints);
 bool KeywordTakenForName(const Scene& s, HintList& hints);
 bool SemicolonMissing(const Scene& s, HintList& hints);
 
+// rules_structure.cpp (E1: constructs, branches, procedures, declarations,
+// the end of the file, the module and procedures)
+bool FileEndsEarly(const Scene& s, HintList& hints);
+bool SemicolonBeforeElse(const Scene& s, HintList& hints);
+bool ElseIfAfterElse(const Scene& s, HintList& hints);
+bool KeywordAsName(const Scene& s, HintList& hints);
+bool TypeInDeclaration(const Scene& s, HintList& hints);
+bool BeginForgotten(const Scene& s, HintList& hints);
+bool DeclarationAfterBegin(const Scene& s, HintList& hints);
+bool ProcedureParentheses(const Scene& s, HintList& hints);
+bool ThenOrDoMissing(const Scene& s, HintList& hints);
+bool EndPunctuation(const Scene& s, HintList& hints);
+bool EndMissing(const Scene& s, HintList& hints);
+
 // rules_names.cpp (E4, E5 and E8)
 bool ModuleNameUsed(const Scene& s, HintList& hints);
 bool DeclaredOutOfSight(const Scene& s, HintList& hints);
@@ -35,8 +49,9 @@ bool NameMisspelt(const Scene& s, HintList& hints);
 bool ProcedureAsValue(const Scene& s, HintList& hints);
 bool ConstantAssigned(const Scene& s, HintList& hints);
 
-// rules_module.cpp (W1 and W2)
+// rules_module.cpp (W1 and W2, and E3: the name after a procedure's END)
 bool ModuleEndName(const Scene& s, HintList& hints);
 bool CodeAfterEnd(const Scene& s, HintList& hints);
+bool ProcedureEndName(const Scene& s, HintList& hints);  // E3
 
 }  // namespace hinting

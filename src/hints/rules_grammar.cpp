@@ -6,6 +6,7 @@
 
 #include "hints/declarations.h"
 #include "hints/rules.h"
+#include "hints/structure.h"
 
 namespace hinting {
 
@@ -37,18 +38,60 @@ bool AnglesForNotEqual(const Scene& s, HintList& hints) {
 
 static bool FoundSign(const Scene& s) { return s.Found(symPlus) || s.Found(symMinus); }
 
+// The end of the value that starts at `at`, a name, a number or a
+// parenthesis with what it holds; none when no value starts there.
+static std::optional<std::size_t> ValueEnd(std::string_view bytes, std::size_t at) {
+  const auto first = NextToken(bytes, at);
+  if (!first) return std::nullopt;
+  if (first->kind == symIdent || first->kind == symNumber) return first->end;
+  if (first->kind != symLParen) return std::nullopt;
+  int depth = 0;
+  std::optional<std::size_t> end;
+  ScanText(bytes, first->begin, [&](const Token& t) {
+    if (t.kind == symLParen) ++depth;
+    if (t.kind == symRParen && --depth == 0) end = t.end;
+    return !end && t.kind != symSemicolon && t.kind != symUnknown;
+  });
+  return end;
+}
+
+// The start of the value that ends with token `last` (a name, a number or
+// a ")"), among the tokens `read` that begin before it.
+static std::optional<std::size_t> ValueStart(std::span<const Token> read, Token last) {
+  if (last.kind == symIdent || last.kind == symNumber) return last.begin;
+  if (last.kind != symRParen) return std::nullopt;
+  int depth = 1;  // inside `last`
+  for (auto t = read.rbegin(); t != read.rend(); ++t) {
+    if (t->kind == symRParen) ++depth;
+    if (t->kind == symLParen && --depth == 0) return t->begin;
+  }
+  return std::nullopt;
+}
+
+// "a * -b": a sign after an operator, before a value. The fix puts the sign
+// and its value in parentheses; the note shows the operator's left value too
+// where it stands on the same line.
 bool SignAfterOperator(const Scene& s, HintList& hints) {
   if (!s.ExpectedIs(kFactorStart) || !FoundSign(s)) return false;
-  const auto before = s.tokens.EndingBefore(s.token.begin);
+  const std::string_view bytes = s.text.bytes;
+  const auto op = s.tokens.EndingBefore(s.token.begin);
   static constexpr TSymbol kOperators[] = {symPlus, symMinus, symTimes, symSlash};
-  const bool afterOperator =
-      before && std::any_of(std::begin(kOperators), std::end(kOperators),
-                            [&](TSymbol k) { return Is(s.text.bytes, *before, k); });
-  if (!afterOperator) return false;
-  hints.push_back(
-      {"a sign may stand only before the first term of an expression; put a signed "
-       "term in parentheses, as in a * (-b)",
-       {}});
+  if (!op || std::find(std::begin(kOperators), std::end(kOperators), op->kind) ==
+                 std::end(kOperators))
+    return false;
+  const auto end = ValueEnd(bytes, s.token.end);
+  if (!end) return false;  // "a--", "a * -;": no value after the sign
+  const std::string fixed = Join({"(", bytes.substr(s.token.begin, *end - s.token.begin), ")"});
+  if (fixed.find_first_of("\r\n") != std::string::npos) return false;
+  const auto left = s.tokens.EndingBefore(op->begin);
+  const auto start = left ? ValueStart(s.tokens.Before(left->begin), *left) : std::nullopt;
+  const std::size_t from =
+      start && s.text.At(*start).line == s.text.At(s.token.begin).line ? *start : op->begin;
+  hints.push_back({Join({"a sign after '", Spelling(op->kind),
+                         "' needs parentheses around it and its value: ",
+                         bytes.substr(from, s.token.begin - from), fixed}),
+                   {},
+                   Fix{s.text.SpanOf(s.token.begin, *end), fixed}});
   return true;
 }
 
@@ -64,11 +107,13 @@ bool ElseWithoutEnd(const Scene& s, HintList& hints) {
   // Only a THEN branch left open is at fault; an ELSE inside a WHILE or a
   // block, after a ";" or after an ELSE branch is another fault.
   if (s.Innermost() != Construct::ThenBranch) return false;
+  const Span at = *s.finding.span;
   hints.push_back(
       {isElse ? "every branch of an IF ends in its own END: IF a = 1 THEN ... END ELSE ... END"
               : "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
                 "ELSEIF a = 2 THEN ... END",
-       {}});
+       {},
+       Fix{{at.start, at.start}, "END "}});
   return true;
 }
 
@@ -172,14 +217,14 @@ bool SemicolonMissing(const Scene& s, HintList& hints) {
     // A name that is a slip for a keyword is more likely that keyword.
     if (OnlySlip(s.TokenText(), Keywords()) || ClosingNameShape(s)) return false;
   }
-  if (s.ExpectedIs({symEnd}) && !StatementMayFollow(s)) return false;
+  if (s.ExpectedIs({symEnd}) && !StatementMayFollow(s) && !SemicolonInConstruct(s)) return false;
   const auto before = s.tokens.EndingBefore(s.token.begin);
   if (!before) return false;
   const Position end = s.text.At(before->end);
   if (end.line >= s.text.At(s.token.begin).line) return false;
   hints.push_back(
       {Join({"a ';' is probably missing at the end of line ", std::to_string(end.line)}),
-       Span{end, end}});
+       Span{end, end}, Fix{Span{end, end}, ";"}});
   return true;
 }
 

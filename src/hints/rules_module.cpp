@@ -5,15 +5,35 @@
 #include <string>
 
 #include "hints/rules.h"
+#include "hints/structure.h"
 
 namespace hinting {
+
+// The name after an END differs from the one the heading gives: the note
+// names the heading's line and gives the END as it should read.
+static void SayEndName(const Scene& s, std::string_view what, Token heading, HintList& hints) {
+  const std::string_view name = s.text.bytes.substr(heading.begin, heading.end - heading.begin);
+  hints.push_back({Join({"the ", what, " is named '", name, "' on line ",
+                         std::to_string(s.text.At(heading.begin).line),
+                         ", and its END repeats that name: END ", name, ";"}),
+                   {},
+                   Fix{*s.finding.span, std::string(name)}});
+}
 
 bool ModuleEndName(const Scene& s, HintList& hints) {
   const auto heading = ModuleNameToken(s.text.bytes);
   if (!heading) return false;
-  hints.push_back({Join({"the module is named '", NameKey(s.text.bytes, *heading),
-                         "' in its heading, and the name after its END should be the same"}),
-                   s.text.SpanOf(heading->begin, heading->end)});
+  SayEndName(s, "module", *heading, hints);
+  return true;
+}
+
+bool ProcedureEndName(const Scene& s, HintList& hints) {
+  const Outline o = OutlineBefore(s.tokens, s.token.begin);
+  if (o.lastEnds.empty() || o.lastEnds.back().closed.kind != Construct::ProcedureBody)
+    return false;
+  const auto heading = NameAfter(s.text, o.lastEnds.back().closed.keyword);
+  if (!heading) return false;
+  SayEndName(s, "procedure", *heading, hints);
   return true;
 }
 

@@ -333,8 +333,8 @@ TEST(cli, WarningsThenCleanAndCleanAlone) {
   const Ran gnu = RunParser(dir, {dir / "w.mod", dir / "c.mod"});
   EXPECT_EQ(gnu.out,
             dir / "w.mod" + ":2:11: warning: Module ID <> End ID\n" + dir / "w.mod" +
-                ":1:8: note: the module is named 'M' in its heading, and the name after its END "
-                "should be the same\n" +
+                ":2:11: note: the module is named 'm' on line 1, and its END repeats that name: "
+                "END m;\n" +
                 dir / "w.mod" + ":3:3: warning: Code after Module END is ignored!\n" +
                 dir / "w.mod" +
                 ":3:3: note: the module ends at the ';' after its closing name; what follows is "

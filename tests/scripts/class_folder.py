@@ -47,18 +47,21 @@ FOLDER = [
     File(b"clean.mod", b"MODULE m; BEGIN END m;\n", "clean", []),
     File(b"warn.mod", b"MODULE m; BEGIN END n;\n", "clean", [
         b"1:21: warning: Module ID <> End ID",
-        b"1:8: note: the module is named 'M' in its heading, and the name after its END "
-        b"should be the same"]),
+        b"1:21: note: the module is named 'm' on line 1, and its END repeats that name: "
+        b"END m;"]),
     File(b"faulty.mod", FAULTY, "error", [E4]),
     File(b"bom.mod", b"\xef\xbb\xbfMODULE m; BEGIN END m;\n", "error", [
         b"1:1: error: Error 0: Scanner: Unexpected Char Found in Stream: \\xEF",
         b"1:1: note: the file starts with a byte order mark (U+FEFF), an invisible "
         b"character; save the file as UTF-8 without a byte order mark"]),
-    File(b"crlf.mod", b"MODULE m;\r\nVAR a;\r\nBEGIN\r\n  a = 1\r\nEND m;\r\n", "error", [
-        b"4:5: error: Error 1: Parser: := expected, = found instead",
-        b"4:5: note: an assignment is written ':='; '=' compares two values in a condition"]),
-    File(b"empty.mod", b"", "error",
-         [b"1:1: error: Error 1: Parser: MODULE expected, !none! found instead"]),
+    File(b"crlf.mod", b"MODULE m;\r\nVAR a;\r\nBEGIN\r\n  WHILE a < 9 DO\r\n    a := a + 1\r\n"
+         b"    WRITE a\r\n  END\r\nEND m;\r\n", "error", [
+             b"6:5: error: Error 1: Parser: END expected, WRITE found instead",
+             b"5:15: note: a ';' is probably missing at the end of line 5"]),
+    File(b"empty.mod", b"", "error", [
+        b"1:1: error: Error 1: Parser: MODULE expected, !none! found instead",
+        b"1:1: note: the file ends here without a program; a program starts with MODULE, its "
+        b"name and a ';'"]),
     File(b"binary.bin", b"\x7fELF\x02\x01\x01\x00", "error", [
         b"1:1: error: Error 0: Scanner: Unexpected Char Found in Stream: \\x7F",
         b"1:1: note: this is the byte 0x7F, a control character"]),
@@ -189,8 +192,12 @@ class Folder(unittest.TestCase):
         # last one marked.
         self.assertIn(b"::error file=subs/faulty.mod,line=3,col=3,endLine=3,endColumn=3,"
                       b"title=parser E4::Error 4: Unknown Identifier 'X'\n", r.stdout)
+        # A note at its finding, and one that points elsewhere.
         self.assertIn(b"::warning file=subs/warn.mod,line=1,col=21,endLine=1,endColumn=21,"
-                      b"title=parser W1::Module ID <> End ID%0A1:8: note: ", r.stdout)
+                      b"title=parser W1::Module ID <> End ID%0Anote: ", r.stdout)
+        self.assertIn(b"::error file=subs/crlf.mod,line=6,col=5,endLine=6,endColumn=9,"
+                      b"title=parser E1::Error 1: Parser: END expected, WRITE found instead"
+                      b"%0A5:15: note: ", r.stdout)
         self.assertIn(b"::error file=subs/missing.mod,title=parser F1::No such file\n",
                       r.stdout)
 

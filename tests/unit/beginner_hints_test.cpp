@@ -280,8 +280,16 @@ const Case kWrongToday[] = {
     Case{"BareWordLikeWrite",
          "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\n  writ\nEND m;\n",
          ERR("5:3", UNKNOWN("WRIT")), kNoFix},
-    // C's "--" and "++" after a value: no value follows the sign, so no
-    // parentheses can go around one.
+    // Two letters swapped from LAST, one changed from LOTS: two slips fit.
+    Case{"SlipOfTwoNames",
+         "MODULE m;\nVAR last, lots;\nBEGIN\n  WRITE lats\nEND m;\n",
+         ERR("4:9", UNKNOWN("LATS")), kNoFix},
+};
+
+// A sign with no value after it, where the sign hint was given once: C's
+// "--" and "++" after a value, a sign before a ';', a parenthesis never
+// closed. No parentheses can go around a value that is not there.
+const Case kSignWithoutValue[] = {
     Case{"DecrementInExpression",
          "MODULE m;\nVAR a;\nBEGIN\n  WRITE a--\nEND m;\n",
          ERR("4:11", EXPECTED(FACTOR, "-")), kNoFix},
@@ -291,10 +299,55 @@ const Case kWrongToday[] = {
     Case{"SignWithoutValue",
          "MODULE m;\nVAR a;\nBEGIN\n  a := a * -;\n  WRITE a\nEND m;\n",
          ERR("4:12", EXPECTED(FACTOR, "-")), kNoFix},
-    // Two letters swapped from LAST, one changed from LOTS: two slips fit.
-    Case{"SlipOfTwoNames",
-         "MODULE m;\nVAR last, lots;\nBEGIN\n  WRITE lats\nEND m;\n",
-         ERR("4:9", UNKNOWN("LATS")), kNoFix},
+    Case{"SignBeforeUnclosedParenthesis",
+         "MODULE m;\nVAR a, b;\nBEGIN\n  a := a * -(b\nEND m;\n",
+         ERR("4:12", EXPECTED(FACTOR, "-")), kNoFix},
+};
+
+// Near misses of the structure hints: each looks like a fault they name,
+// but the text does not show it.
+const Case kStructureNoHint[] = {
+    // A type after a procedure's name: no declaration of a variable.
+    Case{"ProcedureWithResultType",
+         "MODULE m;\nPROCEDURE p: INTEGER;\nBEGIN END p;\nBEGIN\nEND m;\n",
+         ERR("2:12", EXPECTED(";", "Unknown")), kNoFix},
+    // A name never declared, assigned among the declarations: a first value
+    // for a variable may have been meant as well as a statement.
+    Case{"UndeclaredNameAssignedInVar",
+         "MODULE m;\nVAR a;\n  b := 1;\nBEGIN\nEND m;\n",
+         ERR("3:5", EXPECTED(";", ":=")), kNoFix},
+    // The VAR stands where the module's declarations go on: the procedure's
+    // END is as likely missing.
+    Case{"VarAfterProcedureStatements",
+         "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN\n  a := 1\nVAR b;\nBEGIN\nEND m;\n",
+         ERR("6:1", EXPECTED("END", "VAR")), kNoFix},
+    // Two ENDs on one line with the statements: either construct may lack
+    // its END.
+    Case{"TwoEndsOnOneLine",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN WHILE a < 9 DO a := a + 1 END END m;\n",
+         ERR("4:51", EXPECTED("END", "Identifier")), kNoFix},
+    // The next statement on the WHILE's line: no indentation to go by.
+    Case{"StatementAfterOneLineWhile",
+         "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 9 DO a := a + 1\n  WRITE a\nEND m;\n",
+         ERR("5:3", EXPECTED("END", "WRITE")), kNoFix},
+    // A keyword after CONST, with no '=' after it: not a constant's name.
+    Case{"KeywordAfterConstAlone",
+         "MODULE m;\nCONST do;\nBEGIN\nEND m;\n",
+         ERR("2:7", EXPECTED("Identifier", "DO")), kNoFix},
+    // A second ELSE: no ELSEIF to move.
+    Case{"SecondElse",
+         "MODULE m;\nVAR a;\nBEGIN\n"
+         "  IF a = 1 THEN a := 2 END ELSE a := 3 END ELSE a := 4 END\nEND m;\n",
+         ERR("4:44", EXPECTED("END", "ELSE")), kNoFix},
+    // A call with parentheses of a name that is a variable.
+    Case{"VariableCalledWithParentheses",
+         "MODULE m;\nVAR a;\nBEGIN\n  a();\nEND m;\n",
+         ERR("4:4", EXPECTED(":=", "(")), kNoFix},
+    // The file ends inside a WHILE: which END is missing, and what else,
+    // the text does not say.
+    Case{"FileEndsInWhile",
+         "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 1 DO\n",
+         ERR("5:1", EXPECTED("END", "!none!")), kNoFix},
 };
 
 // ---- Rows for hints still to come --------------------------------------------
@@ -385,6 +438,17 @@ const Case kMissingEnds[] = {
          "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN\n    WHILE a < 9 DO\n      a := a + 1\n  END\n"
          "END m;\n",
          ERR("8:5", EXPECTED("END", "Identifier")) NOTE("5:5", "the WHILE on line 5 has no END"),
+         kNoFix},
+    // The END under the WHILE is its own; the IF's is missing.
+    Case{"IfWithoutEndAroundWhile",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN\n    WHILE a < 9 DO\n      a := a + 1\n"
+         "    END\nEND m;\n",
+         ERR("8:5", EXPECTED("END", "Identifier")) NOTE("4:3", "the IF on line 4 has no END"),
+         kNoFix},
+    // The keyword as the student wrote it.
+    Case{"LowerCaseWhileWithoutEnd",
+         "module m;\nvar a;\nbegin\n  while a < 9 do\n    a := a + 1\nend m;\n",
+         ERR("6:5", EXPECTED("END", "Identifier")) NOTE("4:3", "the while on line 4 has no END"),
          kNoFix},
     // No indentation to go by; the module's name shows whose END is there.
     Case{"UnindentedWhileWithoutEnd",
@@ -1050,6 +1114,13 @@ const Case kSigns[] = {
          ERR("4:12", EXPECTED(FACTOR, "-"))
              NOTE("4:12", "a sign after '-' needs parentheses around it and its value: a - (-1)"),
          Replace(4, 12, 4, 14, "(-1)")},
+    // The value before the operator is one in parentheses.
+    Case{"SignAfterParenthesisedValue",
+         "MODULE m;\nVAR a, b;\nBEGIN\n  a := (a + 1) * -b\nEND m;\n",
+         ERR("4:18", EXPECTED(FACTOR, "-"))
+             NOTE("4:18", "a sign after '*' needs parentheses around it and its value: "
+                          "(a + 1) * (-b)"),
+         Replace(4, 18, 4, 20, "(-b)")},
     Case{"SignBeforeParentheses",
          "MODULE m;\nVAR a, b;\nBEGIN\n  WRITE a / -(b + 1)\nEND m;\n",
          ERR("4:13", EXPECTED(FACTOR, "-"))
@@ -1061,35 +1132,40 @@ const Case kSigns[] = {
 // Live: hints as they are today, and near misses that must stay silent.
 INSTANTIATE_TEST_SUITE_P(Today, BeginnerHint, testing::ValuesIn(kToday), CaseName);
 INSTANTIATE_TEST_SUITE_P(NoHint, BeginnerHint, testing::ValuesIn(kNoHint), CaseName);
+INSTANTIATE_TEST_SUITE_P(SignWithoutValue, BeginnerHint, testing::ValuesIn(kSignWithoutValue),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(StructureNoHint, BeginnerHint, testing::ValuesIn(kStructureNoHint),
+                         CaseName);
 
 // Pending: each suite goes live when its rules give what it expects.
 INSTANTIATE_TEST_SUITE_P(DISABLED_WrongToday, BeginnerHint, testing::ValuesIn(kWrongToday),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Slips, BeginnerHint, testing::ValuesIn(kSlips), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_MissingEnds, BeginnerHint, testing::ValuesIn(kMissingEnds),
+INSTANTIATE_TEST_SUITE_P(MissingEnds, BeginnerHint, testing::ValuesIn(kMissingEnds),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Semicolons, BeginnerHint, testing::ValuesIn(kSemicolons),
+INSTANTIATE_TEST_SUITE_P(Semicolons, BeginnerHint, testing::ValuesIn(kSemicolons),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Branches, BeginnerHint, testing::ValuesIn(kBranches), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Procedures, BeginnerHint, testing::ValuesIn(kProcedures),
+INSTANTIATE_TEST_SUITE_P(Branches, BeginnerHint, testing::ValuesIn(kBranches), CaseName);
+INSTANTIATE_TEST_SUITE_P(Procedures, BeginnerHint, testing::ValuesIn(kProcedures),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_KeywordsAsNames, BeginnerHint,
+INSTANTIATE_TEST_SUITE_P(KeywordsAsNames, BeginnerHint,
                          testing::ValuesIn(kKeywordsAsNames), CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_OtherLanguages, BeginnerHint,
                          testing::ValuesIn(kOtherLanguages), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Declarations, BeginnerHint, testing::ValuesIn(kDeclarations),
+INSTANTIATE_TEST_SUITE_P(Declarations, BeginnerHint, testing::ValuesIn(kDeclarations),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_ThenAndDo, BeginnerHint, testing::ValuesIn(kThenAndDo),
+INSTANTIATE_TEST_SUITE_P(ThenAndDo, BeginnerHint, testing::ValuesIn(kThenAndDo),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Ends, BeginnerHint, testing::ValuesIn(kEnds), CaseName);
+INSTANTIATE_TEST_SUITE_P(Ends, BeginnerHint, testing::ValuesIn(kEnds), CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Numbers, BeginnerHint, testing::ValuesIn(kNumbers), CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Characters, BeginnerHint, testing::ValuesIn(kCharacters),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Scopes, BeginnerHint, testing::ValuesIn(kScopes), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Signs, BeginnerHint, testing::ValuesIn(kSigns), CaseName);
+INSTANTIATE_TEST_SUITE_P(Signs, BeginnerHint, testing::ValuesIn(kSigns), CaseName);
 
 const std::span<const Case> kTables[] = {
-    kToday,      kNoHint,         kWrongToday,     kSlips,        kMissingEnds,
+    kToday,      kNoHint,         kWrongToday,     kSignWithoutValue, kStructureNoHint,
+    kSlips,      kMissingEnds,
     kSemicolons, kBranches,       kProcedures,     kKeywordsAsNames, kOtherLanguages,
     kDeclarations, kThenAndDo,    kEnds,           kNumbers,      kCharacters,
     kScopes,     kSigns,

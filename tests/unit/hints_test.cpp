@@ -12,6 +12,7 @@
 #include "cli/console.h"
 #include "cli/forms.h"
 #include "hints.h"
+#include "line_index.h"
 
 namespace {
 
@@ -45,6 +46,30 @@ TEST_P(Hinted, LeavesTheConsoleTextAsItIs) {
   const CheckResult plain = CheckText(c.source);
   for (const Finding& f : plain.findings) EXPECT_TRUE(f.hints.empty()) << "not asked for";
   EXPECT_EQ(ConsoleText(WithHints(c.source)), ConsoleText(plain));
+}
+
+bool AtOrBefore(Position a, Position b) {
+  return a.line < b.line || (a.line == b.line && a.column <= b.column);
+}
+
+// Every fix a hint carries mends its finding: applied to the source, the
+// check finds no error of that code, nor any error, at or before its place.
+TEST_P(Hinted, FixesMendTheirFindings) {
+  const Case& c = GetParam();
+  const CheckResult result = WithHints(c.source);
+  const LineIndex lines(c.source);
+  for (const Finding& mended : result.findings)
+    for (const Hint& h : mended.hints) {
+      if (!h.fix || !mended.span) continue;
+      const std::size_t begin = lines.Offset(h.fix->span.start), end = lines.Offset(h.fix->span.end);
+      std::string fixed(c.source.substr(0, begin));
+      fixed.append(h.fix->text).append(c.source.substr(end));
+      for (const Finding& f : CheckText(fixed).findings) {
+        const bool early = !f.span || AtOrBefore(f.span->start, mended.span->start);
+        EXPECT_FALSE(early && (f.code == mended.code || f.severity == Severity::Error))
+            << "still " << f.message << " in:\n" << fixed;
+      }
+    }
 }
 
 #define ERR(place, text) "t.mod:" place ": error: " text "\n"
@@ -83,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
              ERR("6:3", EXPECTED("END", "Identifier"))
                  NOTE("5:9", "a ';' is probably missing at the end of line 5")},
         Case{"SemicolonMissingBeforeAssignedName",
-             "MODULE m;\nVAR a;\nBEGIN\n  a := 1\n  ends := 2\nEND m;\n",
+             "MODULE m;\nVAR a, ends;\nBEGIN\n  a := 1\n  ends := 2\nEND m;\n",
              ERR("5:3", EXPECTED("END", "Identifier"))
                  NOTE("4:9", "a ';' is probably missing at the end of line 4")},
         Case{"SemicolonMissingBeforeWhile",
@@ -124,17 +149,27 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SignAfterTimes",
              "MODULE m;\nVAR a, b;\nBEGIN\n  a := a * -b\nEND m;\n",
              ERR("4:12", EXPECTED("Identifier, Integer, (", "-"))
-                 NOTE("4:12", "a sign may stand only before the first term of an expression; put "
-                              "a signed term in parentheses, as in a * (-b)")},
+                 NOTE("4:12", "a sign after '*' needs parentheses around it and its value: "
+                              "a * (-b)")},
         Case{"SignAfterSign",
              "MODULE m;\nVAR a, b;\nBEGIN\n  a := a - +b\nEND m;\n",
              ERR("4:12", EXPECTED("Identifier, Integer, (", "+"))
-                 NOTE("4:12", "a sign may stand only before the first term of an expression; put "
-                              "a signed term in parentheses, as in a * (-b)")},
+                 NOTE("4:12", "a sign after '-' needs parentheses around it and its value: "
+                              "a - (+b)")},
         Case{"SignedConstant",
              "MODULE m;\nCONST c = -1;\nBEGIN\nEND m;\n",
              ERR("2:11", EXPECTED("Integer", "-"))
-                 NOTE("2:11", "a constant's value is a number without a sign, as in CONST c = 1")}),
+                 NOTE("2:11", "a constant's value is a number without a sign, as in CONST c = 1")},
+        // A closed comment: no hint on it, but on the END missing after it.
+        Case{"CommentClosed",
+             "MODULE m;\nBEGIN (**)\n",
+             ERR("3:1", EXPECTED("END", "!none!"))
+                 NOTE("3:1", "the file ends without the module's END: END m;")},
+        Case{"ProcedureEndName",
+             "MODULE m;\nPROCEDURE p;\nBEGIN END q;\nBEGIN\nEND m;\n",
+             ERR("3:11", "Error 3: Procedureend P expected, but Q found")
+                 NOTE("3:11", "the procedure is named 'p' on line 2, and its END repeats that "
+                              "name: END p;")}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -389,8 +424,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ModuleEndName",
              "MODULE first;\nBEGIN\nEND second;\n",
              WARN("3:5", "Module ID <> End ID")
-                 NOTE("1:8", "the module is named 'FIRST' in its heading, and the name after its "
-                             "END should be the same")},
+                 NOTE("3:5", "the module is named 'first' on line 1, and its END repeats that "
+                             "name: END first;")},
         Case{"CodeAfterEnd",
              "MODULE m;\nBEGIN\nEND m;\nBEGIN\n",
              WARN("4:1", "Code after Module END is ignored!")
@@ -403,23 +438,16 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     NearMisses, Hinted,
     testing::Values(
-        // The THEN branch has its END; the ELSEIF after the ELSE branch is
-        // another fault.
-        Case{"ElseIfAfterElse",
-             "MODULE m;\nVAR a;\nBEGIN\n"
-             "  IF a = 1 THEN a := 2 END ELSE a := 3 END ELSEIF a = 4 THEN END\nEND m;\n",
-             ERR("4:44", EXPECTED("END", "ELSEIF"))},
         // An ELSE where no THEN branch is open: in a WHILE, in a block,
-        // after the ';' that ended the IF, after the ELSE branch.
+        // after the ELSE branch. (An ELSEIF after the ELSE branch, and an
+        // ELSE after the ';' that ended the IF, get hints of their own: see
+        // the beginner table.)
         Case{"ElseInWhile",
              "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 1 DO a := a + 1 ELSE a := 0 END\nEND m;\n",
              ERR("4:29", EXPECTED("END", "ELSE"))},
         Case{"ElseInBlock",
              "MODULE m;\nVAR a;\nBEGIN\n  BEGIN a := 1 ELSE END\nEND m;\n",
              ERR("4:16", EXPECTED("END", "ELSE"))},
-        Case{"ElseAfterSemicolon",
-             "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 END; ELSE a := 3 END\nEND m;\n",
-             ERR("4:29", EXPECTED("END", "ELSE"))},
         Case{"SecondElse",
              "MODULE m;\nVAR a;\nBEGIN\n"
              "  IF a = 1 THEN a := 2 END ELSE a := 3 ELSE a := 4 END\nEND m;\n",
@@ -485,10 +513,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"StatementsOnOneLine",
              "MODULE m;\nVAR a, b;\nBEGIN\n  a := 1 b := 2\nEND m;\n",
              ERR("4:10", EXPECTED("END", "Identifier"))},
-        // A closed comment, and the END missing after it.
-        Case{"CommentClosed",
-             "MODULE m;\nBEGIN (**)\n",
-             ERR("3:1", EXPECTED("END", "!none!"))},
         Case{"QuestionMark",
              "MODULE m;\nBEGIN ?\nEND m;\n",
              ERR("2:7", "Error 0: Scanner: Unexpected Char Found in Stream: ?")},
@@ -497,20 +521,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ApostropheAfterNumber",
              "MODULE m;\nVAR a;\nBEGIN\n  WRITE 5'\nEND m;\n",
              ERR("4:10", "Error 0: Scanner: Unexpected Char Found in Stream: '")},
-        Case{"ProcedureEndName",
-             "MODULE m;\nPROCEDURE p;\nBEGIN END q;\nBEGIN\nEND m;\n",
-             ERR("3:11", "Error 3: Procedureend P expected, but Q found")},
-        // The closing END written wrong, or a procedure's END missing: a ';'
-        // would only lead to the next error.
+        // The closing END written wrong: a ';' would only lead to the next
+        // error. (A procedure's END missing before the module's BEGIN has a
+        // hint of its own: see the beginner table.)
         Case{"EndTooShort",
              "MODULE m;\nVAR a;\nBEGIN\n  a := 1\nEN m;\n",
              ERR("5:1", EXPECTED("END", "Identifier"))},
         Case{"EndTransposed",
              "MODULE m;\nVAR a;\nBEGIN\n  a := 1\nEDN m;\n",
              ERR("5:1", EXPECTED("END", "Identifier"))},
-        Case{"ProcedureEndMissing",
-             "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN\n  a := 1\nBEGIN\n  p\nEND m;\n",
-             ERR("6:1", EXPECTED("END", "BEGIN"))},
         // A BEGIN after the statements of an IF: its END may be missing as
         // well as a ';'.
         Case{"BlockAfterThenBranch",
