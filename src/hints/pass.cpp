@@ -26,10 +26,11 @@ const std::vector<RulesOf>& RuleTable() {
       {"E0", {ByteOrderMark, QuoteCharacter, BangForNotEqual, CharacterShown}},
       {"E1",
        {CommentNeverClosed, EqualsForAssignment, AnglesForNotEqual, SignAfterOperator,
-        SignedConstant, ElseWithoutEnd, MisspeltKeyword, KeywordTakenForName, SemicolonMissing}},
+        SignedConstant, ElseWithoutEnd, MisspeltKeyword, KeywordTakenForName, SemicolonMissing,
+        VariableHidesCall}},
       {"E4", {ModuleNameUsed, DeclaredOutOfSight, NameMisspelt}},
-      {"E5", {ProcedureAsValue}},
-      {"E8", {ConstantAssigned}},
+      {"E5", {NameHidden, ProcedureAsValue}},
+      {"E8", {NameHidden, ConstantAssigned}},
       {"F2", {LiteralTooLarge}},
       {"W1", {ModuleEndName}},
       {"W2", {CodeAfterEnd}},
@@ -58,7 +59,11 @@ bool OneEditApart(std::string_view a, std::string_view b) {
   while (i < b.size() && hinting::SameLetter(a[i], b[i])) ++i;
   if (i == b.size()) return a.size() != b.size();          // equal unless one is longer
   const std::size_t skipB = a.size() == b.size() ? 1 : 0;  // replace, or delete from a
-  return hinting::EqualFolded(a.substr(i + 1), b.substr(i + skipB));
+  if (hinting::EqualFolded(a.substr(i + 1), b.substr(i + skipB))) return true;
+  // Two neighbouring letters swapped: a slip of the fingers, as common as one
+  // letter wrong.
+  return a.size() == b.size() && i + 1 < a.size() && hinting::SameLetter(a[i], b[i + 1]) &&
+         hinting::SameLetter(a[i + 1], b[i]) && hinting::EqualFolded(a.substr(i + 2), b.substr(i + 2));
 }
 
 void AddHints(CheckResult& result, std::string_view source) {

@@ -34,6 +34,8 @@ bool DeclaredOutOfSight(const Scene& s, HintList& hints);
 bool NameMisspelt(const Scene& s, HintList& hints);
 bool ProcedureAsValue(const Scene& s, HintList& hints);
 bool ConstantAssigned(const Scene& s, HintList& hints);
+bool NameHidden(const Scene& s, HintList& hints);
+bool VariableHidesCall(const Scene& s, HintList& hints);
 
 // rules_module.cpp (W1 and W2)
 bool ModuleEndName(const Scene& s, HintList& hints);

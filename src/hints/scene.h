@@ -64,3 +64,35 @@ inline bool AssignedTo(const Scene& s) {
 using Rule = bool (*)(const Scene&, HintList&);
 
 }  // namespace hinting
+
+namespace hinting {
+
+// Whether keyword `k` can stand right before a token of kind `next`
+// (symNone: the text ends there), as the grammar reads it: a slip is
+// offered a keyword only where that keyword can stand as written, so a name
+// standing alone is no WRITE, IF or WHILE, which need a value after them.
+inline bool KeywordMayPrecede(TSymbol k, TSymbol next) {
+  static constexpr TSymbol kValueStart[] = {symIdent, symNumber, symLParen, symPlus, symMinus};
+  static constexpr TSymbol kSequenceStart[] = {symIdent, symSemicolon, symBegin, symIf,
+                                               symWhile, symWrite,     symEnd};
+  static constexpr TSymbol kAfterEnd[] = {symIdent, symSemicolon, symEnd, symElse, symElseIf};
+  static constexpr TSymbol kName[] = {symIdent};
+  const auto among = [next](std::span<const TSymbol> kinds) {
+    return std::find(kinds.begin(), kinds.end(), next) != kinds.end();
+  };
+  switch (k) {
+    case symIf: case symElseIf: case symWhile: case symWrite: return among(kValueStart);
+    case symBegin: case symThen: case symDo: case symElse: return among(kSequenceStart);
+    case symEnd: return among(kAfterEnd);
+    case symVar: case symConst: case symProcedure: case symModule: return among(kName);
+    default: return false;
+  }
+}
+
+// The kind of the token after the token at fault; symNone at the text's end.
+inline TSymbol KindAfter(const Scene& s) {
+  const auto after = NextToken(s.text.bytes, s.token.end);
+  return after ? after->kind : symNone;
+}
+
+}  // namespace hinting

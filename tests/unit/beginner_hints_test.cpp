@@ -262,7 +262,8 @@ const Case kNoHint[] = {
 
 // ---- Near misses that get a wrong hint today --------------------------------
 
-const Case kWrongToday[] = {
+// Slips offered a keyword or name that cannot stand where the word stands.
+const Case kWrongWords[] = {
     // A name alone is a call: WRITE needs a value after it, IF and WHILE a
     // condition, so none of them can have been meant.
     Case{"BareCallLikeWrite",
@@ -280,6 +281,13 @@ const Case kWrongToday[] = {
     Case{"BareWordLikeWrite",
          "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\n  writ\nEND m;\n",
          ERR("5:3", UNKNOWN("WRIT")), kNoFix},
+    // Two letters swapped from LAST, one changed from LOTS: two slips fit.
+    Case{"SlipOfTwoNames",
+         "MODULE m;\nVAR last, lots;\nBEGIN\n  WRITE lats\nEND m;\n",
+         ERR("4:9", UNKNOWN("LATS")), kNoFix},
+};
+
+const Case kWrongToday[] = {
     // C's "--" and "++" after a value: no value follows the sign, so no
     // parentheses can go around one.
     Case{"DecrementInExpression",
@@ -291,10 +299,6 @@ const Case kWrongToday[] = {
     Case{"SignWithoutValue",
          "MODULE m;\nVAR a;\nBEGIN\n  a := a * -;\n  WRITE a\nEND m;\n",
          ERR("4:12", EXPECTED(FACTOR, "-")), kNoFix},
-    // Two letters swapped from LAST, one changed from LOTS: two slips fit.
-    Case{"SlipOfTwoNames",
-         "MODULE m;\nVAR last, lots;\nBEGIN\n  WRITE lats\nEND m;\n",
-         ERR("4:9", UNKNOWN("LATS")), kNoFix},
 };
 
 // ---- Rows for hints still to come --------------------------------------------
@@ -1061,11 +1065,13 @@ const Case kSigns[] = {
 // Live: hints as they are today, and near misses that must stay silent.
 INSTANTIATE_TEST_SUITE_P(Today, BeginnerHint, testing::ValuesIn(kToday), CaseName);
 INSTANTIATE_TEST_SUITE_P(NoHint, BeginnerHint, testing::ValuesIn(kNoHint), CaseName);
+INSTANTIATE_TEST_SUITE_P(WrongWords, BeginnerHint, testing::ValuesIn(kWrongWords), CaseName);
+INSTANTIATE_TEST_SUITE_P(Slips, BeginnerHint, testing::ValuesIn(kSlips), CaseName);
+INSTANTIATE_TEST_SUITE_P(Scopes, BeginnerHint, testing::ValuesIn(kScopes), CaseName);
 
 // Pending: each suite goes live when its rules give what it expects.
 INSTANTIATE_TEST_SUITE_P(DISABLED_WrongToday, BeginnerHint, testing::ValuesIn(kWrongToday),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Slips, BeginnerHint, testing::ValuesIn(kSlips), CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_MissingEnds, BeginnerHint, testing::ValuesIn(kMissingEnds),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Semicolons, BeginnerHint, testing::ValuesIn(kSemicolons),
@@ -1085,11 +1091,10 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_Ends, BeginnerHint, testing::ValuesIn(kEnds), 
 INSTANTIATE_TEST_SUITE_P(DISABLED_Numbers, BeginnerHint, testing::ValuesIn(kNumbers), CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Characters, BeginnerHint, testing::ValuesIn(kCharacters),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Scopes, BeginnerHint, testing::ValuesIn(kScopes), CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Signs, BeginnerHint, testing::ValuesIn(kSigns), CaseName);
 
 const std::span<const Case> kTables[] = {
-    kToday,      kNoHint,         kWrongToday,     kSlips,        kMissingEnds,
+    kToday,      kNoHint,         kWrongWords,     kWrongToday,     kSlips,        kMissingEnds,
     kSemicolons, kBranches,       kProcedures,     kKeywordsAsNames, kOtherLanguages,
     kDeclarations, kThenAndDo,    kEnds,           kNumbers,      kCharacters,
     kScopes,     kSigns,

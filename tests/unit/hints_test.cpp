@@ -204,24 +204,29 @@ INSTANTIATE_TEST_SUITE_P(
              ERR("1:1", EXPECTED("MODULE", "Identifier")) NOTE("1:1", "did you mean 'MODULE'?")},
         Case{"VisibleNameWrittenWrong",
              "MODULE m;\nVAR count;\nBEGIN\n  count := 0;\n  WRITE coun + 1\nEND m;\n",
-             ERR("5:9", "Error 4: Unknown Identifier 'COUN'") NOTE("5:9", "did you mean 'COUNT'?")},
+             ERR("5:9", "Error 4: Unknown Identifier 'COUN'")
+                 NOTE("5:9", "did you mean 'count' (declared on line 2)?")},
         // Where a keyword is one edit away too but the name is assigned to,
         // it is the variable that was meant.
         Case{"AssignedNameIsNoKeyword",
              "MODULE m;\nVAR ends;\nBEGIN\n  endd := 1\nEND m;\n",
-             ERR("4:3", "Error 4: Unknown Identifier 'ENDD'") NOTE("4:3", "did you mean 'ENDS'?")},
+             ERR("4:3", "Error 4: Unknown Identifier 'ENDD'")
+                 NOTE("4:3", "did you mean 'ends' (declared on line 2)?")},
         Case{"ComparedNameIsNoKeyword",
              "MODULE m;\nVAR ends;\nBEGIN\n  endd = 1\nEND m;\n",
-             ERR("4:3", "Error 4: Unknown Identifier 'ENDD'") NOTE("4:3", "did you mean 'ENDS'?")},
+             ERR("4:3", "Error 4: Unknown Identifier 'ENDD'")
+                 NOTE("4:3", "did you mean 'ends' (declared on line 2)?")},
         Case{"OuterNameWrittenWrongInProcedure",
              "MODULE m;\nVAR total;\nPROCEDURE add;\nBEGIN totl := totl + 1 END add;\n"
              "BEGIN\nEND m;\n",
-             ERR("4:7", "Error 4: Unknown Identifier 'TOTL'") NOTE("4:7", "did you mean 'TOTAL'?")},
+             ERR("4:7", "Error 4: Unknown Identifier 'TOTL'")
+                 NOTE("4:7", "did you mean 'total' (declared on line 2)?")},
         // A name alone as a statement calls a procedure.
         Case{"CallWrittenWrong",
              "MODULE m;\nVAR a;\nPROCEDURE print;\nBEGIN END print;\nBEGIN\n  prin;\n  a := 1\n"
              "END m;\n",
-             ERR("6:3", "Error 4: Unknown Identifier 'PRIN'") NOTE("6:3", "did you mean 'PRINT'?")},
+             ERR("6:3", "Error 4: Unknown Identifier 'PRIN'")
+                 NOTE("6:3", "did you mean 'print' (declared on line 3)?")},
         // Declared where the use cannot see it; no slip for the visible
         // name one edit away either.
         Case{"DeclaredLater",
@@ -248,14 +253,14 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nPROCEDURE p;\nBEGIN x := 1 END p;\nPROCEDURE q;\nVAR x;\nBEGIN END q;\n"
              "BEGIN\nEND m;\n",
              ERR("3:7", "Error 4: Unknown Identifier 'X'")
-                 NOTE("5:5", "'X' is declared on line 5 inside a procedure, and is not visible "
-                             "here")},
+                 NOTE("5:5", "'x' belongs to the procedure 'q' on line 4 and can be used only "
+                             "inside it")},
         Case{"DeclaredInAnotherProcedure",
              "MODULE m;\nCONST step = 1;\nPROCEDURE p;\nCONST size = 1; steps = 2;\nBEGIN END p;\n"
              "BEGIN\n  WRITE steps\nEND m;\n",
              ERR("7:9", "Error 4: Unknown Identifier 'STEPS'")
-                 NOTE("4:17", "'STEPS' is declared on line 4 inside a procedure, and is not "
-                              "visible here")},
+                 NOTE("4:17", "'steps' belongs to the procedure 'p' on line 3 and can be used "
+                              "only inside it")},
         Case{"ModuleNameUsed",
              "MODULE sum;\nVAR a;\nBEGIN\n  a := sum\nEND sum;\n",
              ERR("4:8", "Error 4: Unknown Identifier 'SUM'")
@@ -425,11 +430,11 @@ INSTANTIATE_TEST_SUITE_P(
              "  IF a = 1 THEN a := 2 END ELSE a := 3 ELSE a := 4 END\nEND m;\n",
              ERR("4:40", EXPECTED("END", "ELSE"))},
         Case{"TwoEditsFromName",
-             "MODULE m;\nVAR count;\nBEGIN\n  WRITE cuont\nEND m;\n",
-             ERR("4:9", "Error 4: Unknown Identifier 'CUONT'")},
+             "MODULE m;\nVAR count;\nBEGIN\n  WRITE cuotn\nEND m;\n",
+             ERR("4:9", "Error 4: Unknown Identifier 'CUOTN'")},
         Case{"TwoEditsFromKeyword",
-             "MODULE m;\nVAR a;\nBEGIN\n  wihle a < 1 DO END\nEND m;\n",
-             ERR("4:3", "Error 4: Unknown Identifier 'WIHLE'")},
+             "MODULE m;\nVAR a;\nBEGIN\n  wihel a < 1 DO END\nEND m;\n",
+             ERR("4:3", "Error 4: Unknown Identifier 'WIHEL'")},
         // At a statement's start only keywords that may start a statement
         // are offered; a visible name only where its kind may stand.
         Case{"ThenAtStatementStart",
@@ -505,9 +510,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EndTooShort",
              "MODULE m;\nVAR a;\nBEGIN\n  a := 1\nEN m;\n",
              ERR("5:1", EXPECTED("END", "Identifier"))},
-        Case{"EndTransposed",
-             "MODULE m;\nVAR a;\nBEGIN\n  a := 1\nEDN m;\n",
-             ERR("5:1", EXPECTED("END", "Identifier"))},
         Case{"ProcedureEndMissing",
              "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN\n  a := 1\nBEGIN\n  p\nEND m;\n",
              ERR("6:1", EXPECTED("END", "BEGIN"))},
@@ -558,13 +560,15 @@ struct EditCase {
   bool oneEdit;
 };
 
-TEST(OneEditApart, CountsInsertionsDeletionsAndReplacementsLetterCaseAside) {
+TEST(OneEditApart, CountsInsertionsDeletionsReplacementsAndSwapsLetterCaseAside) {
   const EditCase cases[] = {
       {"WHIL", "WHILE", true},  {"WHILE", "WHIL", true}, {"ENDD", "END", true},
       {"begn", "BEGIN", true},  {"THAN", "THEN", true},  {"XND", "END", true},
       {"", "A", true},          {"A", "B", true},        {"END", "end", false},
-      {"END", "END", false},    {"COUTN", "COUNT", false}, {"AB", "ABCD", false},
-      {"ABCD", "ABDC", false},  {"", "", false},
+      {"END", "END", false},    {"COUTN", "COUNT", true}, {"AB", "ABCD", false},
+      {"ABCD", "ABDC", true},   {"", "", false},         {"EDN", "end", true},
+      {"BA", "AB", true},       {"ACBD", "ABDC", false}, {"ABCD", "BADC", false},
+      {"ABC", "CBA", false},
   };
   for (const EditCase& c : cases)
     EXPECT_EQ(OneEditApart(c.a, c.b), c.oneEdit) << c.a << " / " << c.b;
