@@ -25,10 +25,10 @@ const std::vector<RulesOf>& RuleTable() {
   static const std::vector<RulesOf> table = {
       {"E0", {ByteOrderMark, QuoteCharacter, BangForNotEqual, CharacterShown}},
       {"E1",
-       {CommentNeverClosed, EqualsForAssignment, AnglesForNotEqual, SignAfterOperator,
+       {NameCutShort, CommentNeverClosed, EqualsForAssignment, AnglesForNotEqual, SignAfterOperator,
         SignedConstant, ElseWithoutEnd, MisspeltKeyword, KeywordTakenForName, SemicolonMissing,
         VariableHidesCall}},
-      {"E4", {ModuleNameUsed, DeclaredOutOfSight, NameMisspelt}},
+      {"E4", {NameCutShort, ModuleNameUsed, DeclaredOutOfSight, NameMisspelt}},
       {"E5", {NameHidden, ProcedureAsValue}},
       {"E8", {NameHidden, ConstantAssigned}},
       {"F2", {LiteralTooLarge}},

@@ -10,11 +10,12 @@
 
 namespace hinting {
 
-// rules_characters.cpp (E0 and F2)
+// rules_characters.cpp (E0 and F2; a name cut short by a character, for E1 and E4)
 bool ByteOrderMark(const Scene& s, HintList& hints);
 bool QuoteCharacter(const Scene& s, HintList& hints);
 bool BangForNotEqual(const Scene& s, HintList& hints);
 bool CharacterShown(const Scene& s, HintList& hints);
+bool NameCutShort(const Scene& s, HintList& hints);
 bool LiteralTooLarge(const Scene& s, HintList& hints);
 
 // rules_grammar.cpp (E1)

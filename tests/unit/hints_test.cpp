@@ -312,10 +312,18 @@ INSTANTIATE_TEST_SUITE_P(
              ERR("2:7", "Error 0: Scanner: Unexpected Char Found in Stream: \\xC3")
                  NOTE("2:7", "this is the character '\\xC3\\xB6' (U+00F6)")
                      NOTE("2:7", "names use only the letters A to Z, the digits 0 to 9 and '_'")},
+        // A Cyrillic letter that looks like no Latin one.
         Case{"CyrillicLetter",
-             "MODULE m;\nVAR \xD0\xB0;\nBEGIN\nEND m;\n",
+             "MODULE m;\nVAR \xD0\xB1;\nBEGIN\nEND m;\n",
              ERR("2:5", "Error 0: Scanner: Unexpected Char Found in Stream: \\xD0")
-                 NOTE("2:5", "this is the character '\\xD0\\xB0' (U+0430)")
+                 NOTE("2:5", "this is the character '\\xD0\\xB1' (U+0431)")
+                     NOTE("2:5", "names use only the letters A to Z, the digits 0 to 9 and '_'")},
+        // A word of another script, though its first letter looks like 'c':
+        // no slip of the keyboard.
+        Case{"WordInAnotherScript",
+             "MODULE m;\nVAR \xD1\x81\xD1\x83\xD0\xBC\xD0\xBC\xD0\xB0;\nBEGIN\nEND m;\n",
+             ERR("2:5", "Error 0: Scanner: Unexpected Char Found in Stream: \\xD1")
+                 NOTE("2:5", "this is the character '\\xD1\\x81' (U+0441)")
                      NOTE("2:5", "names use only the letters A to Z, the digits 0 to 9 and '_'")},
         // Any script: a character next to a name's characters, or where only
         // a name may stand, is taken for a letter of the name.
@@ -357,11 +365,12 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nVAR a;\nBEGIN\n  a :=\xC2\xA0" "1\nEND m;\n",
              ERR("4:7", "Error 0: Scanner: Unexpected Char Found in Stream: \\xC2")
                  NOTE("4:7", "this is a no-break space (U+00A0), an invisible character")},
-        // A Latin-1 file: the byte starts no UTF-8 character.
+        // A file without UTF-8, at a byte that neither Latin-1 nor
+        // Windows-1252 gives a character.
         Case{"ByteOfAnotherEncoding",
-             "MODULE m;\nVAR gr\xF6sse;\nBEGIN\nEND m;\n",
-             ERR("2:7", "Error 0: Scanner: Unexpected Char Found in Stream: \\xF6")
-                 NOTE("2:7", "this is the byte 0xF6, which starts no UTF-8 character")},
+             "MODULE m;\nVAR gr\x81sse;\nBEGIN\nEND m;\n",
+             ERR("2:7", "Error 0: Scanner: Unexpected Char Found in Stream: \\x81")
+                 NOTE("2:7", "this is the byte 0x81, which starts no UTF-8 character")},
         Case{"ControlByte",
              "MODULE m;\nBEGIN\x7F\nEND m;\n",
              ERR("2:6", "Error 0: Scanner: Unexpected Char Found in Stream: \\x7F")
