@@ -23,12 +23,17 @@ struct RulesOf {
 
 const std::vector<RulesOf>& RuleTable() {
   static const std::vector<RulesOf> table = {
-      {"E0", {ByteOrderMark, QuoteCharacter, BangForNotEqual, CharacterShown}},
+      {"E0",
+       {ByteOrderMark, QuoteCharacter, BangForNotEqual, CommentInBraces, LogicOfC,
+        CharacterShown}},
       {"E1",
-       {NameCutShort, CommentNeverClosed, EqualsForAssignment, AnglesForNotEqual, SignAfterOperator,
+       {NameCutShort, HexadecimalOfC, DecimalFraction, NumberBeforeName, CommentOfC,
+        RelationOfOtherLanguages, AssignmentOfC, LogicWord, CommentNeverClosed, EqualsForAssignment, AnglesForNotEqual, SignAfterOperator,
         SignedConstant, ElseWithoutEnd, MisspeltKeyword, KeywordTakenForName, SemicolonMissing,
         VariableHidesCall}},
-      {"E4", {NameCutShort, ModuleNameUsed, DeclaredOutOfSight, NameMisspelt}},
+      {"E4",
+       {NameCutShort, ModuleNameUsed, DeclaredOutOfSight, WordOfOtherLanguages, NotWord,
+        NameMisspelt}},
       {"E5", {NameHidden, ProcedureAsValue}},
       {"E8", {NameHidden, ConstantAssigned}},
       {"F2", {LiteralTooLarge}},

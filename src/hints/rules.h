@@ -38,6 +38,20 @@ bool ConstantAssigned(const Scene& s, HintList& hints);
 bool NameHidden(const Scene& s, HintList& hints);
 bool VariableHidesCall(const Scene& s, HintList& hints);
 
+// rules_languages.cpp (E0, E1 and E4): numbers, comments, operators and
+// words written as other languages write them
+bool HexadecimalOfC(const Scene& s, HintList& hints);
+bool DecimalFraction(const Scene& s, HintList& hints);
+bool NumberBeforeName(const Scene& s, HintList& hints);
+bool CommentOfC(const Scene& s, HintList& hints);
+bool CommentInBraces(const Scene& s, HintList& hints);
+bool RelationOfOtherLanguages(const Scene& s, HintList& hints);
+bool LogicOfC(const Scene& s, HintList& hints);
+bool AssignmentOfC(const Scene& s, HintList& hints);
+bool LogicWord(const Scene& s, HintList& hints);
+bool WordOfOtherLanguages(const Scene& s, HintList& hints);
+bool NotWord(const Scene& s, HintList& hints);
+
 // rules_module.cpp (W1 and W2)
 bool ModuleEndName(const Scene& s, HintList& hints);
 bool CodeAfterEnd(const Scene& s, HintList& hints);

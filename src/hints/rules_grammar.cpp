@@ -30,8 +30,10 @@ bool EqualsForAssignment(const Scene& s, HintList& hints) {
 bool AnglesForNotEqual(const Scene& s, HintList& hints) {
   const bool angle = s.ExpectedIs(kFactorStart) && (s.Found(symGtr) || s.Found(symGeq));
   if (!angle || s.token.begin == 0 || s.text.Byte(s.token.begin - 1) != '<') return false;
-  hints.push_back({"not-equal is written '#'; '<>' is read as '<' followed by '>'",
-                   s.text.SpanOf(s.token.begin - 1, s.token.begin + 1)});
+  const Span at = s.text.SpanOf(s.token.begin - 1, s.token.begin + 1);
+  // "<>=" reads as '<' and '>=': no one edit there.
+  hints.push_back({"not-equal is written '#'; '<>' is read as '<' followed by '>'", at,
+                   s.Found(symGtr) ? std::optional<Fix>(Fix{at, "#"}) : std::nullopt});
   return true;
 }
 

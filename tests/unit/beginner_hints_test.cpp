@@ -254,6 +254,30 @@ const Case kNoHint[] = {
     Case{"PrintAlone",
          "MODULE m;\nVAR a;\nBEGIN\n  print;\n  a := 1\nEND m;\n",
          ERR("4:3", UNKNOWN("PRINT")), kNoFix},
+    // Braces around statements group them, as BEGIN ... END would: no comment.
+    Case{"BracesAroundStatements",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN { a := 2 } END\nEND m;\n",
+         ERR("4:17", CHAR("{")), kNoFix},
+    // "&&" outside a condition joins no comparisons.
+    Case{"AmpersandsInAssignment",
+         "MODULE m;\nVAR a;\nBEGIN\n  a := a && 1\nEND m;\n",
+         ERR("4:10", CHAR("&")), kNoFix},
+    // Outside a procedure there is nothing to return from.
+    Case{"ReturnInModuleBody",
+         "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\n  RETURN\nEND m;\n",
+         ERR("5:3", UNKNOWN("RETURN")), kNoFix},
+    // More than 32 bits: no '$' number holds it either.
+    Case{"HexadecimalTooLarge",
+         "MODULE m;\nVAR a;\nBEGIN\n  a := 0x123456789\nEND m;\n",
+         ERR("4:9", EXPECTED("END", "Identifier")), kNoFix},
+    // A constant's value is a number alone: no product can stand there.
+    Case{"NumberBeforeNameInConstant",
+         "MODULE m;\nCONST x = 1; c = 2x;\nBEGIN\nEND m;\n",
+         ERR("2:19", EXPECTED(";", "Identifier")), kNoFix},
+    // "-=" with a sum after it: "a := a - b + 1" would not mean it.
+    Case{"SubtractAndAssignOfSum",
+         "MODULE m;\nVAR a, b;\nBEGIN\n  a -= b + 1\nEND m;\n",
+         ERR("4:5", EXPECTED(":=", "-")), kNoFix},
     // A variable alone after the condition: a THEN is missing, and more.
     Case{"VariableAloneAfterCondition",
          "MODULE m;\nVAR a, b;\nBEGIN\n  IF a = 1\n    b\n  END\nEND m;\n",
@@ -1069,6 +1093,9 @@ INSTANTIATE_TEST_SUITE_P(WrongWords, BeginnerHint, testing::ValuesIn(kWrongWords
 INSTANTIATE_TEST_SUITE_P(Slips, BeginnerHint, testing::ValuesIn(kSlips), CaseName);
 INSTANTIATE_TEST_SUITE_P(Scopes, BeginnerHint, testing::ValuesIn(kScopes), CaseName);
 INSTANTIATE_TEST_SUITE_P(Characters, BeginnerHint, testing::ValuesIn(kCharacters), CaseName);
+INSTANTIATE_TEST_SUITE_P(Numbers, BeginnerHint, testing::ValuesIn(kNumbers), CaseName);
+INSTANTIATE_TEST_SUITE_P(OtherLanguages, BeginnerHint, testing::ValuesIn(kOtherLanguages),
+                         CaseName);
 
 // Pending: each suite goes live when its rules give what it expects.
 INSTANTIATE_TEST_SUITE_P(DISABLED_WrongToday, BeginnerHint, testing::ValuesIn(kWrongToday),
@@ -1082,14 +1109,11 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_Procedures, BeginnerHint, testing::ValuesIn(kP
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_KeywordsAsNames, BeginnerHint,
                          testing::ValuesIn(kKeywordsAsNames), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_OtherLanguages, BeginnerHint,
-                         testing::ValuesIn(kOtherLanguages), CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Declarations, BeginnerHint, testing::ValuesIn(kDeclarations),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_ThenAndDo, BeginnerHint, testing::ValuesIn(kThenAndDo),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Ends, BeginnerHint, testing::ValuesIn(kEnds), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Numbers, BeginnerHint, testing::ValuesIn(kNumbers), CaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Signs, BeginnerHint, testing::ValuesIn(kSigns), CaseName);
 
 const std::span<const Case> kTables[] = {
