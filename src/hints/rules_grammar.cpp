@@ -91,8 +91,7 @@ bool MisspeltKeyword(const Scene& s, HintList& hints) {
   // Right after the END of a THEN branch the IF may go on.
   if (s.ExpectedIs({symEnd}) && s.fault.closedBefore == Construct::ThenBranch)
     words.insert(words.end(), {Spelling(symElseIf), Spelling(symElse)});
-  const TSymbol next = KindAfter(s);
-  std::erase_if(words, [next](std::string_view w) { return !KeywordMayPrecede(KeywordOf(w), next); });
+  std::erase_if(words, [&](std::string_view w) { return !KeywordFitsHere(s, KeywordOf(w)); });
   const auto keyword = OnlySlip(s.TokenText(), words);
   if (!keyword) return false;
   hints.push_back({Join({"did you mean '", *keyword, "'?"}), {}, Fix{*s.finding.span, *keyword}});
@@ -113,7 +112,7 @@ bool KeywordTakenForName(const Scene& s, HintList& hints) {
   const std::string_view word = bytes.substr(name->begin, name->end - name->begin);
   const TSymbol begin[] = {symBegin};
   const auto keyword = OnlySlip(word, KeywordsExpected(begin));
-  if (!keyword || !KeywordMayPrecede(KeywordOf(*keyword), s.fault.found)) return false;
+  if (!keyword || !KeywordMayPrecede(KeywordOf(*keyword), s.fault.found, s.Innermost())) return false;
   const Span at = s.text.SpanOf(name->begin, name->end);
   hints.push_back({Join({"'", UpperCase(word), "' was taken for a declared name; did you mean '",
                          *keyword, "'?"}),

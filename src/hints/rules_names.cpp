@@ -84,11 +84,10 @@ static Place PlaceOf(const Scene& s) {
 // The keywords that may start a statement, or end the statement sequence.
 constexpr TSymbol kStatementKeywords[] = {symBegin, symIf, symWhile, symWrite, symEnd};
 
-// The names that may stand at `place`, before a token of kind `next`: the
-// visible names of the kinds that fit there, and at a statement's start the
-// keywords that may stand there before that token.
-static std::vector<std::string_view> CandidatesAt(Place place, TSymbol next,
-                                                  const FaultFacts& fault) {
+// The names that may stand at `place`: the visible names of the kinds that
+// fit there, and at a statement's start the keywords that may stand there
+// before the token that follows.
+static std::vector<std::string_view> CandidatesAt(const Scene& s, Place place) {
   const auto fits = [place](Declaration::Kind kind) {
     switch (place) {
       case Place::Target: return kind == Declaration::Var;
@@ -99,11 +98,11 @@ static std::vector<std::string_view> CandidatesAt(Place place, TSymbol next,
     return false;
   };
   std::vector<std::string_view> candidates;
-  for (const FaultFacts::Name& n : fault.visibleNames)
+  for (const FaultFacts::Name& n : s.fault.visibleNames)
     if (fits(n.kind)) candidates.push_back(n.name);
   if (place == Place::Call || place == Place::Statement)
     for (const TSymbol k : kStatementKeywords)
-      if (KeywordMayPrecede(k, next)) candidates.push_back(Spelling(k));
+      if (KeywordFitsHere(s, k)) candidates.push_back(Spelling(k));
   return candidates;
 }
 
@@ -115,7 +114,7 @@ static std::string_view Written(const Scene& s, Token t) {
 }
 
 bool NameMisspelt(const Scene& s, HintList& hints) {
-  const auto name = OnlySlip(s.finding.name, CandidatesAt(PlaceOf(s), KindAfter(s), s.fault));
+  const auto name = OnlySlip(s.finding.name, CandidatesAt(s, PlaceOf(s)));
   if (!name || DeclaredElsewhere(s, s.token)) return false;
   if (KeywordOf(*name) != symIdent) {
     hints.push_back({Join({"did you mean '", *name, "'?"}), {}, Fix{*s.finding.span, *name}});

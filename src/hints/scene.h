@@ -68,22 +68,32 @@ using Rule = bool (*)(const Scene&, HintList&);
 namespace hinting {
 
 // Whether keyword `k` can stand right before a token of kind `next`
-// (symNone: the text ends there), as the grammar reads it: a slip is
-// offered a keyword only where that keyword can stand as written, so a name
-// standing alone is no WRITE, IF or WHILE, which need a value after them.
-inline bool KeywordMayPrecede(TSymbol k, TSymbol next) {
+// (symNone: the text ends there), with `innermost` the construct open
+// there, as the grammar reads it: a slip is offered a keyword only where
+// that keyword can stand as written, so a name standing alone is no WRITE,
+// IF or WHILE, which need a value after them, and an END must have
+// something to close that what follows fits.
+inline bool KeywordMayPrecede(TSymbol k, TSymbol next, std::optional<Construct> innermost) {
   static constexpr TSymbol kValueStart[] = {symIdent, symNumber, symLParen, symPlus, symMinus};
   static constexpr TSymbol kSequenceStart[] = {symIdent, symSemicolon, symBegin, symIf,
                                                symWhile, symWrite,     symEnd};
-  static constexpr TSymbol kAfterEnd[] = {symIdent, symSemicolon, symEnd, symElse, symElseIf};
   static constexpr TSymbol kName[] = {symIdent};
   const auto among = [next](std::span<const TSymbol> kinds) {
     return std::find(kinds.begin(), kinds.end(), next) != kinds.end();
   };
+  const bool statementOpen = innermost == Construct::Block || innermost == Construct::ThenBranch ||
+                             innermost == Construct::ElseBranch ||
+                             innermost == Construct::WhileBody;
   switch (k) {
     case symIf: case symElseIf: case symWhile: case symWrite: return among(kValueStart);
     case symBegin: case symThen: case symDo: case symElse: return among(kSequenceStart);
-    case symEnd: return among(kAfterEnd);
+    case symEnd:
+      // The END of the module or a procedure takes its name; a statement's
+      // END is followed by what may follow a statement.
+      if (next == symIdent)
+        return innermost == Construct::ModuleBody || innermost == Construct::ProcedureBody;
+      if (next == symElse || next == symElseIf) return innermost == Construct::ThenBranch;
+      return (next == symSemicolon || next == symEnd) && statementOpen;
     case symVar: case symConst: case symProcedure: case symModule: return among(kName);
     default: return false;
   }
@@ -93,6 +103,11 @@ inline bool KeywordMayPrecede(TSymbol k, TSymbol next) {
 inline TSymbol KindAfter(const Scene& s) {
   const auto after = NextToken(s.text.bytes, s.token.end);
   return after ? after->kind : symNone;
+}
+
+// Whether keyword `k` can stand as written in place of the token at fault.
+inline bool KeywordFitsHere(const Scene& s, TSymbol k) {
+  return KeywordMayPrecede(k, KindAfter(s), s.Innermost());
 }
 
 }  // namespace hinting

@@ -305,6 +305,11 @@ const Case kWrongWords[] = {
     Case{"BareWordLikeWrite",
          "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\n  writ\nEND m;\n",
          ERR("5:3", UNKNOWN("WRIT")), kNoFix},
+    // An END before the module's own END would close the module's body
+    // and leave that END over.
+    Case{"EndSlipBeforeModuleEnd",
+         "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\n  Edn\nEND m;\n",
+         ERR("5:3", UNKNOWN("EDN")), kNoFix},
     // Two letters swapped from LAST, one changed from LOTS: two slips fit.
     Case{"SlipOfTwoNames",
          "MODULE m;\nVAR last, lots;\nBEGIN\n  WRITE lats\nEND m;\n",
@@ -341,6 +346,10 @@ const Case kSlips[] = {
          "MODULE m;\nVAR a;\nBEGIN\n  a := 1\nEDN m;\n",
          ERR("5:1", EXPECTED("END", "Identifier")) NOTE("5:1", "did you mean 'END'?"),
          Replace(5, 1, 5, 4, "END")},
+    // The END of the branch, which the module's END follows.
+    Case{"EndLettersSwappedInBranch",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN\n    a := 2;\n  Edn\nEND m;\n",
+         ERR("6:3", UNKNOWN("EDN")) NOTE("6:3", "did you mean 'END'?"), Replace(6, 3, 6, 6, "END")},
     Case{"ThenLettersSwapped",
          "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 TEHN a := 2 END\nEND m;\n",
          ERR("4:12", EXPECTED("THEN", "Identifier")) NOTE("4:12", "did you mean 'THEN'?"),
