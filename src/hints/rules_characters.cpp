@@ -124,13 +124,28 @@ struct Seen {
   std::string_view encoding;  // empty: UTF-8
 };
 
+// Whether the Latin-1 letter at `at` stands in a word: next to an ASCII
+// letter or digit. A byte alone between blanks may as well be a UTF-8
+// character cut short.
+static bool LetterInWord(std::string_view s, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(s[at]);
+  if (byte < 0xC0 || byte == 0xD7 || byte == 0xF7) return false;
+  const auto nameByte = [&](std::size_t i) {
+    return i < s.size() && IsNameChar(static_cast<unsigned char>(s[i]));
+  };
+  return (at > 0 && nameByte(at - 1)) || nameByte(at + 1);
+}
+
 static Seen SeenAt(std::string_view s, std::size_t at) {
   const Character c = DecodeUtf8(s, at);
-  if (c.length != 0 || !HoldsNoUtf8(s)) return {c, {}};
+  if (c.length != 0) return {c, {}};
   const auto byte = static_cast<unsigned char>(s[at]);
-  if (byte >= 0xA0) return {{byte, 1}, "Latin-1"};
-  if (const std::uint32_t cp = kWindows1252[byte - 0x80]) return {{cp, 1}, "Windows-1252"};
-  return {{}, {}};
+  // The bytes 0x80 to 0x9F start no UTF-8 character and are controls in
+  // Latin-1: in Windows-1252 they are signs a word processor types.
+  const bool windows = byte < 0xA0 && kWindows1252[byte - 0x80] != 0;
+  if ((!windows && !LetterInWord(s, at)) || !HoldsNoUtf8(s)) return {c, {}};
+  if (windows) return {{kWindows1252[byte - 0x80], 1}, "Windows-1252"};
+  return {{byte, 1}, "Latin-1"};
 }
 
 // The UTF-8 bytes of code point `cp`.
