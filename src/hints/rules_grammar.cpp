@@ -112,7 +112,8 @@ bool KeywordTakenForName(const Scene& s, HintList& hints) {
   const std::string_view word = bytes.substr(name->begin, name->end - name->begin);
   const TSymbol begin[] = {symBegin};
   const auto keyword = OnlySlip(word, KeywordsExpected(begin));
-  if (!keyword || !KeywordMayPrecede(KeywordOf(*keyword), s.fault.found, s.Innermost())) return false;
+  if (!keyword || !KeywordMayPrecede(KeywordOf(*keyword), s.fault.found, s.Innermost()))
+    return false;
   const Span at = s.text.SpanOf(name->begin, name->end);
   hints.push_back({Join({"'", UpperCase(word), "' was taken for a declared name; did you mean '",
                          *keyword, "'?"}),

@@ -76,14 +76,17 @@ bool HexadecimalOfC(const Scene& s, HintList& hints) {
   if (!s.Found(symIdent) || !zero || Slice(s, zero->begin, zero->end) != "0") return false;
   const std::string_view name = s.TokenText();
   const std::string_view digits = name.substr(1);
-  if (Upper(name[0]) != 'X' || digits.empty() || !std::all_of(digits.begin(), digits.end(), IsHexDigit))
+  if (Upper(name[0]) != 'X' || digits.empty() ||
+      !std::all_of(digits.begin(), digits.end(), IsHexDigit))
     return false;
   // Only what fits in 32 bits, as '$' numbers do.
-  const std::size_t significant = digits.size() - std::min(digits.find_first_not_of('0'), digits.size());
+  const std::size_t significant =
+      digits.size() - std::min(digits.find_first_not_of('0'), digits.size());
   if (significant > 8) return false;
   const std::string fixed = Join({"$", digits});
   const Span at = s.text.SpanOf(zero->begin, s.token.end);
-  hints.push_back({Join({"hexadecimal numbers are written with '$': ", fixed}), at, Fix{at, fixed}});
+  hints.push_back(
+      {Join({"hexadecimal numbers are written with '$': ", fixed}), at, Fix{at, fixed}});
   return true;
 }
 
@@ -124,7 +127,7 @@ constexpr std::string_view kComments = "comments are written (* like this *)";
 // `words`: shown as this language writes it, and the edit to that, unless
 // the words would end such a comment early.
 static void CommentNote(const Scene& s, std::size_t begin, std::size_t end, std::string_view words,
-                 HintList& hints) {
+                        HintList& hints) {
   const Span at = s.text.SpanOf(begin, end);
   words = Trimmed(words);
   if (words.find("*)") != npos) {
@@ -178,7 +181,8 @@ bool CommentInBraces(const Scene& s, HintList& hints) {
 // A comparison as it reads with `relation` between the values on either
 // side of `op` in the condition at hand: from the condition's keyword to
 // THEN or DO, on one line.
-static std::optional<std::string> ComparisonAround(const Scene& s, Offsets op, std::string_view relation) {
+static std::optional<std::string> ComparisonAround(const Scene& s, Offsets op,
+                                                   std::string_view relation) {
   if (s.fault.open.empty()) return std::nullopt;
   const std::size_t keyword = s.text.Offset(s.fault.open.front().keyword);
   const auto first = NextToken(s.text.bytes, keyword);
@@ -206,7 +210,12 @@ bool RelationOfOtherLanguages(const Scene& s, HintList& hints) {
       {symGtr, ">=", "greater than or equal is written '>='"},
   };
   const auto equals = TouchingBefore(s);
-  if (!s.ExpectedIs(kFactorStart) || !equals || equals->kind != symEql || !InCondition(s.Innermost()))
+  if (!s.ExpectedIs(kFactorStart) || !equals || equals->kind != symEql ||
+      !InCondition(s.Innermost()))
+    return false;
+  // A third sign ("===", "=<=") leaves more than one edit.
+  const auto third = NextToken(s.text.bytes, s.token.end);
+  if (third && third->begin == s.token.end && third->kind >= symEql && third->kind <= symNeq)
     return false;
   for (const Turned& t : kTurned) {
     if (!s.Found(t.second)) continue;
@@ -230,8 +239,8 @@ static std::optional<std::string_view> Opposite(TSymbol relation) {
     TSymbol relation;
     std::string_view opposite;
   };
-  static constexpr Pair kOpposites[] = {{symEql, "#"},  {symNeq, "="},  {symLss, ">="},
-                                        {symGeq, "<"},  {symGtr, "<="}, {symLeq, ">"}};
+  static constexpr Pair kOpposites[] = {{symEql, "#"}, {symNeq, "="},  {symLss, ">="},
+                                        {symGeq, "<"}, {symGtr, "<="}, {symLeq, ">"}};
   for (const Pair& p : kOpposites)
     if (p.relation == relation) return p.opposite;
   return std::nullopt;
@@ -282,21 +291,20 @@ bool LogicOfC(const Scene& s, HintList& hints) {
   }
   const bool doubled = s.text.Byte(s.token.begin + 1) == static_cast<unsigned char>(c);
   const std::string written = Join({"'", bytes.substr(s.token.begin, doubled ? 2 : 1), "'"});
-  hints.push_back({Join({"there is no ", written,
-                         " in this language: a condition compares just two values",
-                         c == '&' && open == Construct::IfCondition ? ", so put one IF inside another"
-                                                                     : ""}),
-                   {}});
+  hints.push_back(
+      {Join({"there is no ", written, " in this language: a condition compares just two values",
+             c == '&' && open == Construct::IfCondition ? ", so put one IF inside another" : ""}),
+       {}});
   return true;
 }
 
 // "count++", "count--", "total += 5": a variable's name, then an operator
 // of C, where the parser wanted ":=".
 bool AssignmentOfC(const Scene& s, HintList& hints) {
-  if (!s.ExpectedIs({symBecomes}) || !(s.Found(symPlus) || s.Found(symMinus) ||
-                                       s.Found(symTimes) || s.Found(symSlash)))
+  if (!s.ExpectedIs({symBecomes}) ||
+      !(s.Found(symPlus) || s.Found(symMinus) || s.Found(symTimes) || s.Found(symSlash)))
     return false;
-  const auto name = TouchingBefore(s) ? TouchingBefore(s) : s.tokens.EndingBefore(s.token.begin);
+  const auto name = s.tokens.EndingBefore(s.token.begin);
   if (!name || !IsNameStart(s.text.Byte(name->begin))) return false;
   const std::vector<VisibleDeclaration> visible =
       DeclarationsInSight(s, NameKey(s.text.bytes, *name), *name);
@@ -311,7 +319,8 @@ bool AssignmentOfC(const Scene& s, HintList& hints) {
     if (!EndsStatement(KindAt(s, second->end))) return false;
     const std::string fixed = Join({" := ", variable, " ", op, " 1"});
     const Span at = s.text.SpanOf(s.token.begin, second->end);
-    hints.push_back({Join({"there is no '", op, op, "' in this language: ", variable, fixed}), {},
+    hints.push_back({Join({"there is no '", op, op, "' in this language: ", variable, fixed}),
+                     {},
                      Fix{at, fixed}});
     return true;
   }
@@ -337,10 +346,10 @@ bool LogicWord(const Scene& s, HintList& hints) {
   const bool isAnd = EqualFolded(word, "AND");
   if ((!isAnd && !EqualFolded(word, "OR")) || DeclaredElsewhere(s, s.token)) return false;
   if (!DeclarationsInSight(s, NameKey(s.text.bytes, s.token), s.token).empty()) return false;
-  hints.push_back({Join({"there is no ", word,
-                         " in this language: a condition compares just two values",
-                         isAnd && s.ExpectedIs({symThen}) ? ", so put one IF inside another" : ""}),
-                   {}});
+  hints.push_back(
+      {Join({"there is no ", word, " in this language: a condition compares just two values",
+             isAnd && s.ExpectedIs({symThen}) ? ", so put one IF inside another" : ""}),
+       {}});
   return true;
 }
 
@@ -370,15 +379,18 @@ static bool IsValueStart(TSymbol k) {
 
 // "FOR i := 1 TO 10": the counter and its bounds, where written so.
 static std::string ForLoopNote(const Scene& s) {
-  constexpr std::string_view kPlain = "there is no FOR loop in this language; count with WHILE instead";
+  constexpr std::string_view kPlain =
+      "there is no FOR loop in this language; count with WHILE instead";
   const std::string_view bytes = s.text.bytes;
   const auto counter = NextToken(bytes, s.token.end);
   if (!counter || counter->kind != symIdent) return std::string(kPlain);
   const auto becomes = NextToken(bytes, counter->end);
-  if (!becomes || (becomes->kind != symBecomes && becomes->kind != symEql)) return std::string(kPlain);
+  if (!becomes || (becomes->kind != symBecomes && becomes->kind != symEql))
+    return std::string(kPlain);
   std::optional<Token> to, stop;
   for (auto t = NextToken(bytes, becomes->end); t; t = NextToken(bytes, t->end)) {
-    if (!to && t->kind == symIdent && EqualFolded(Slice(s, t->begin, t->end), "TO")) to = t;
+    if (!to && t->kind == symIdent && EqualFolded(Slice(s, t->begin, t->end), "TO"))
+      to = t;
     else if (to && (t->kind == symDo || t->kind == symSemicolon)) {
       stop = t;
       break;
@@ -390,14 +402,13 @@ static std::string ForLoopNote(const Scene& s) {
   const std::string_view from = Trimmed(Slice(s, becomes->end, to->begin));
   const std::string_view last = Trimmed(Slice(s, to->end, stop->begin));
   if (from.empty() || last.empty() || !OneLine(from) || !OneLine(last)) return std::string(kPlain);
-  return Join({kPlain, ": ", i, " := ", from, "; WHILE ", i, " <= ", last, " DO ...; ", i, " := ",
-               i, " + 1 END"});
+  return Join({kPlain, ": ", i, " := ", from, "; WHILE ", i, " <= ", last, " DO ...; ", i,
+               " := ", i, " + 1 END"});
 }
 
 static bool InProcedure(const Scene& s) {
-  return std::any_of(s.fault.open.begin(), s.fault.open.end(), [](const FaultFacts::Open& o) {
-    return o.kind == Construct::ProcedureBody;
-  });
+  return std::any_of(s.fault.open.begin(), s.fault.open.end(),
+                     [](const FaultFacts::Open& o) { return o.kind == Construct::ProcedureBody; });
 }
 
 // A word that starts a statement in other languages, unknown here.
@@ -408,7 +419,9 @@ bool WordOfOtherLanguages(const Scene& s, HintList& hints) {
   const auto is = [&](std::string_view w) { return EqualFolded(word, w); };
   if (is("PRINT") || is("PRINTLN") || is("WRITELN")) {
     if (!IsValueStart(next)) return false;
+    // WRITE writes one value: a list after PRINT has no one WRITE for it.
     const auto rest = RestOfStatement(s);
+    if (rest && rest->find(',') != npos) return false;
     hints.push_back({rest ? Join({"this language writes a value with WRITE: WRITE ", *rest})
                           : std::string("this language writes a value with WRITE"),
                      {},

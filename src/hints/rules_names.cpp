@@ -107,7 +107,9 @@ static std::vector<std::string_view> CandidatesAt(const Scene& s, Place place) {
 }
 
 // The line of token `t`, as text.
-static std::string LineOf(const Scene& s, Token t) { return std::to_string(s.text.At(t.begin).line); }
+static std::string LineOf(const Scene& s, Token t) {
+  return std::to_string(s.text.At(t.begin).line);
+}
 
 static std::string_view Written(const Scene& s, Token t) {
   return s.text.bytes.substr(t.begin, t.end - t.begin);
@@ -142,7 +144,8 @@ static std::string_view KindName(Declaration::Kind kind) {
 // of another kind declared outside that procedure: the student most likely
 // meant the hidden one.
 static bool HiddenByLocal(const Scene& s, Token use, HintList& hints) {
-  const std::vector<VisibleDeclaration> visible = DeclarationsInSight(s, NameKey(s.text.bytes, use), use);
+  const std::vector<VisibleDeclaration> visible =
+      DeclarationsInSight(s, NameKey(s.text.bytes, use), use);
   if (visible.size() < 2) return false;
   const VisibleDeclaration& local = visible.back();
   const VisibleDeclaration& outer = visible[visible.size() - 2];

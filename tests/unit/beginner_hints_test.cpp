@@ -278,6 +278,14 @@ const Case kNoHint[] = {
     Case{"SubtractAndAssignOfSum",
          "MODULE m;\nVAR a, b;\nBEGIN\n  a -= b + 1\nEND m;\n",
          ERR("4:5", EXPECTED(":=", "-")), kNoFix},
+    // WRITE writes one value: no one WRITE stands for a list.
+    Case{"PrintList",
+         "MODULE m;\nVAR a, b;\nBEGIN\n  print a, b\nEND m;\n",
+         ERR("4:3", UNKNOWN("PRINT")), kNoFix},
+    // Three '=': more than one edit mends it.
+    Case{"TripleEquals",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a === 1 THEN a := 2 END\nEND m;\n",
+         ERR("4:9", EXPECTED(FACTOR, "=")), kNoFix},
     // A variable alone after the condition: a THEN is missing, and more.
     Case{"VariableAloneAfterCondition",
          "MODULE m;\nVAR a, b;\nBEGIN\n  IF a = 1\n    b\n  END\nEND m;\n",
