@@ -126,20 +126,23 @@ void CheckFindings(const CheckResult& r, std::string_view source) {
     if (f.code[0] != 'F' && f.consoleLine != s.start.line && f.consoleLine != s.start.line + 1)
       FailResult("console line neither the token's nor the next", source);
   }
-  if ((r.outcome == Outcome::Failure) != r.failure.has_value())
+  // A failure ends the check as a failure, or, for a fault of the program
+  // (a number that does not convert), as its diagnostic.
+  if ((r.outcome == Outcome::Failure && !r.failure) || (r.failure && r.outcome == Outcome::Clean))
     FailResult("failure outcome without its failure", source);
 }
 
-// Every hint has its text, and a related place inside the source.
+// Every hint has its text, and its related place and its fix inside the source.
 void CheckHints(const CheckResult& r, std::string_view source) {
   for (const Finding& f : r.findings)
     for (const Hint& h : f.hints) {
       if (h.text.empty()) FailResult("hint without text", source);
-      if (!h.related) continue;
-      const Span& s = *h.related;
-      if (s.start.line < 1 || s.start.column < 1 || !Before(s.start, s.end) ||
-          static_cast<std::size_t>(s.end.column - 1) > source.size())
-        FailResult("hint's place out of shape", source);
+      const auto outOfShape = [&](const Span& s) {
+        return s.start.line < 1 || s.start.column < 1 || !Before(s.start, s.end) ||
+               static_cast<std::size_t>(s.end.column - 1) > source.size();
+      };
+      if (h.related && outOfShape(*h.related)) FailResult("hint's place out of shape", source);
+      if (h.fix && outOfShape(h.fix->span)) FailResult("fix's place out of shape", source);
     }
 }
 
