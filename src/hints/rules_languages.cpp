@@ -389,8 +389,12 @@ static std::string ForLoopNote(const Scene& s) {
     return std::string(kPlain);
   std::optional<Token> to, stop;
   for (auto t = NextToken(bytes, becomes->end); t; t = NextToken(bytes, t->end)) {
-    if (!to && t->kind == symIdent && EqualFolded(Slice(s, t->begin, t->end), "TO"))
-      to = t;
+    const bool word = t->kind == symIdent;
+    // A step other than 1 does not count as "i := i + 1" does.
+    if (to && word && (EqualFolded(Slice(s, t->begin, t->end), "STEP") ||
+                       EqualFolded(Slice(s, t->begin, t->end), "BY")))
+      return std::string(kPlain);
+    if (!to && word && EqualFolded(Slice(s, t->begin, t->end), "TO")) to = t;
     else if (to && (t->kind == symDo || t->kind == symSemicolon)) {
       stop = t;
       break;

@@ -86,7 +86,12 @@ inline bool KeywordMayPrecede(TSymbol k, TSymbol next, std::optional<Construct> 
                              innermost == Construct::WhileBody;
   switch (k) {
     case symIf: case symElseIf: case symWhile: case symWrite: return among(kValueStart);
-    case symBegin: case symThen: case symDo: case symElse: return among(kSequenceStart);
+    // An empty body of the module or a procedure may be meant; an empty
+    // block statement is no one's intent.
+    case symBegin:
+      return among(kSequenceStart) && (next != symEnd || innermost == Construct::ModuleHead ||
+                                       innermost == Construct::ProcedureHead);
+    case symThen: case symDo: case symElse: return among(kSequenceStart);
     case symEnd:
       // The END of the module or a procedure takes its name; a statement's
       // END is followed by what may follow a statement.

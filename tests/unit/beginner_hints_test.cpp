@@ -318,6 +318,10 @@ const Case kWrongWords[] = {
     Case{"EndSlipBeforeModuleEnd",
          "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\n  Edn\nEND m;\n",
          ERR("5:3", UNKNOWN("EDN")), kNoFix},
+    // An empty block is no one's intent.
+    Case{"BeginSlipBeforeEnd",
+         "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\n  Begn\nEND m;\n",
+         ERR("5:3", UNKNOWN("BEGN")), kNoFix},
     // Two letters swapped from LAST, one changed from LOTS: two slips fit.
     Case{"SlipOfTwoNames",
          "MODULE m;\nVAR last, lots;\nBEGIN\n  WRITE lats\nEND m;\n",
@@ -727,6 +731,12 @@ const Case kOtherLanguages[] = {
          ERR("4:3", UNKNOWN("FOR"))
              NOTE("4:3", "there is no FOR loop in this language; count with WHILE instead: "
                          "i := 1; WHILE i <= 10 DO ...; i := i + 1 END"),
+         kNoFix},
+    // A step other than one: no WHILE to show that counts the same.
+    Case{"ForLoopWithStep",
+         "MODULE m;\nVAR i;\nBEGIN\n  FOR i := 0 TO 10 STEP 2 DO WRITE i END\nEND m;\n",
+         ERR("4:3", UNKNOWN("FOR"))
+             NOTE("4:3", "there is no FOR loop in this language; count with WHILE instead"),
          kNoFix},
     Case{"RepeatLoop",
          "MODULE m;\nVAR i;\nBEGIN\n  i := 0;\n  REPEAT i := i + 1 UNTIL i = 10\nEND m;\n",
