@@ -12,7 +12,7 @@ namespace hinting {
 bool ModuleNameUsed(const Scene& s, HintList& hints) {
   const auto heading = ModuleNameToken(s.text.bytes);
   if (!heading || NameKey(s.text.bytes, *heading) != s.finding.name) return false;
-  hints.push_back({Join({"'", s.finding.name,
+  hints.push_back({Join({"'", s.TokenText(),
                          "' is the module's own name, which declares nothing: it cannot be used "
                          "in statements or expressions"}),
                    s.text.SpanOf(heading->begin, heading->end)});
@@ -41,7 +41,7 @@ bool DeclaredOutOfSight(const Scene& s, HintList& hints) {
   const std::string line = std::to_string(s.text.At(d.token.begin).line);
   const Span at = s.text.SpanOf(d.token.begin, d.token.end);
   if (where == WrittenDeclaration::InSight) {
-    hints.push_back({Join({"'", s.finding.name, "' is declared only later, on line ", line,
+    hints.push_back({Join({"'", s.TokenText(), "' is declared only later, on line ", line,
                            ": a name can be used only after its declaration"}),
                      at});
   } else if (d.owner) {
@@ -52,7 +52,7 @@ bool DeclaredOutOfSight(const Scene& s, HintList& hints) {
                            " and can be used only inside it"}),
                      at});
   } else {
-    hints.push_back({Join({"'", s.finding.name, "' is declared on line ", line,
+    hints.push_back({Join({"'", s.TokenText(), "' is declared on line ", line,
                            " inside a procedure, and is not visible here"}),
                      at});
   }
@@ -175,7 +175,7 @@ bool VariableHidesCall(const Scene& s, HintList& hints) {
 }
 
 bool ProcedureAsValue(const Scene& s, HintList& hints) {
-  hints.push_back({Join({"'", s.finding.name,
+  hints.push_back({Join({"'", s.TokenText(),
                          "' is a procedure: it is called as a statement of its own, and only "
                          "constants and variables can stand in an expression"}),
                    {}});
@@ -186,14 +186,14 @@ bool ProcedureAsValue(const Scene& s, HintList& hints) {
 // alone as a call. Followed by anything else, what was meant is unclear.
 bool ConstantAssigned(const Scene& s, HintList& hints) {
   if (AssignedTo(s)) {
-    hints.push_back({Join({"'", s.finding.name,
+    hints.push_back({Join({"'", s.TokenText(),
                            "' is a constant: its value is fixed where it is declared, and only a "
                            "variable can be assigned"}),
                      {}});
     return true;
   }
   if (PlaceOf(s) != Place::Call) return false;
-  hints.push_back({Join({"'", s.finding.name,
+  hints.push_back({Join({"'", s.TokenText(),
                          "' is a constant; only a procedure's name can stand alone as a "
                          "statement"}),
                    {}});

@@ -233,20 +233,20 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nVAR count;\nPROCEDURE p;\nBEGIN counts := 1 END p;\n"
              "VAR counts;\nBEGIN\nEND m;\n",
              ERR("4:7", "Error 4: Unknown Identifier 'COUNTS'")
-                 NOTE("5:5", "'COUNTS' is declared only later, on line 5: a name can be used "
+                 NOTE("5:5", "'counts' is declared only later, on line 5: a name can be used "
                              "only after its declaration")},
         Case{"ProcedureDeclaredLater",
              "MODULE m;\nPROCEDURE ping;\nBEGIN pong END ping;\n"
              "PROCEDURE pong;\nBEGIN ping END pong;\nBEGIN\nEND m;\n",
              ERR("3:7", "Error 4: Unknown Identifier 'PONG'")
-                 NOTE("4:11", "'PONG' is declared only later, on line 4: a name can be used "
+                 NOTE("4:11", "'pong' is declared only later, on line 4: a name can be used "
                               "only after its declaration")},
         // Later in a procedure around the use, which sees its names.
         Case{"DeclaredLaterInEnclosingProcedure",
              "MODULE m;\nPROCEDURE outer;\nPROCEDURE inner;\nBEGIN n := 1 END inner;\n"
              "VAR n;\nBEGIN END outer;\nBEGIN\nEND m;\n",
              ERR("4:7", "Error 4: Unknown Identifier 'N'")
-                 NOTE("5:5", "'N' is declared only later, on line 5: a name can be used only "
+                 NOTE("5:5", "'n' is declared only later, on line 5: a name can be used only "
                              "after its declaration")},
         // Later, but as a local of a later procedure: not visible even then.
         Case{"DeclaredInLaterProcedure",
@@ -264,27 +264,27 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ModuleNameUsed",
              "MODULE sum;\nVAR a;\nBEGIN\n  a := sum\nEND sum;\n",
              ERR("4:8", "Error 4: Unknown Identifier 'SUM'")
-                 NOTE("1:8", "'SUM' is the module's own name, which declares nothing: it cannot be "
+                 NOTE("1:8", "'sum' is the module's own name, which declares nothing: it cannot be "
                              "used in statements or expressions")},
         Case{"ConstantAssigned",
              "MODULE m;\nCONST c = 1;\nBEGIN\n  c := 2\nEND m;\n",
              ERR("4:3", "Error 8: No Constant allowed here 'C'")
-                 NOTE("4:3", "'C' is a constant: its value is fixed where it is declared, and only "
+                 NOTE("4:3", "'c' is a constant: its value is fixed where it is declared, and only "
                              "a variable can be assigned")},
         Case{"ConstantComparedForAssignment",
              "MODULE m;\nCONST c = 1;\nBEGIN\n  c = 2\nEND m;\n",
              ERR("4:3", "Error 8: No Constant allowed here 'C'")
-                 NOTE("4:3", "'C' is a constant: its value is fixed where it is declared, and only "
+                 NOTE("4:3", "'c' is a constant: its value is fixed where it is declared, and only "
                              "a variable can be assigned")},
         Case{"ConstantAsCall",
              "MODULE m;\nCONST c = 1;\nBEGIN\n  c;\n  WRITE c\nEND m;\n",
              ERR("4:3", "Error 8: No Constant allowed here 'C'")
-                 NOTE("4:3", "'C' is a constant; only a procedure's name can stand alone as a "
+                 NOTE("4:3", "'c' is a constant; only a procedure's name can stand alone as a "
                              "statement")},
         Case{"ProcedureAsValue",
              "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN END p;\nBEGIN\n  a := p\nEND m;\n",
              ERR("6:8", "Error 5: Variable or Constant expected 'P'")
-                 NOTE("6:8", "'P' is a procedure: it is called as a statement of its own, and only "
+                 NOTE("6:8", "'p' is a procedure: it is called as a statement of its own, and only "
                              "constants and variables can stand in an expression")}),
     CaseName);
 
