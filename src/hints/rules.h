@@ -1,9 +1,10 @@
-// The rules, one function each, grouped in files by the findings they read.
-// A rule gets the scene of one finding and adds its hints to the list,
-// returning whether it applies; the table in pass.cpp says which rules a
-// finding's code tries, in order (the first that applies wins). A new rule
-// is a function in the file of its finding's code, declared here, and a
-// line in that table.
+// The rules, one function each, grouped in files by the findings they read,
+// and those for what other languages write in a file of their own. A rule
+// gets the scene of one finding and adds its hints to the list, returning
+// whether it applies; the table in pass.cpp says which rules a finding's
+// code tries, in order (the first that applies wins). A new rule is a
+// function in the file of its finding's code, declared here, and a line in
+// that table.
 #pragma once
 
 #include "hints/scene.h"
