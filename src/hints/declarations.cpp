@@ -108,6 +108,10 @@ std::vector<VisibleDeclaration> DeclarationsInSight(const Scene& s, std::string_
                                                     Token use) {
   const std::string_view bytes = s.text.bytes;
   const std::span<const Token> read = s.tokens.Before(use.begin);
+  const auto named = [&](Token t) {
+    return IsNameStart(s.text.Byte(t.begin)) && EqualFolded(NameText(bytes, t), name);
+  };
+  if (std::none_of(read.begin(), read.end(), named)) return {};
   struct Found {
     VisibleDeclaration declaration;
     int unit;
@@ -119,7 +123,7 @@ std::vector<VisibleDeclaration> DeclarationsInSight(const Scene& s, std::string_
     const Token t = read[i];
     const TSymbol word = walk.Take(t);
     if (OpensSection(word)) section = word;
-    if (!IsNameStart(s.text.Byte(t.begin)) || !EqualFolded(NameText(bytes, t), name)) continue;
+    if (!named(t)) continue;
     const Token* before = i > 0 ? &read[i - 1] : nullptr;
     const Token* after = i + 1 < read.size() ? &read[i + 1] : &use;
     // In statements, "; name;" is a call, no declaration.

@@ -418,9 +418,12 @@ static bool InProcedure(const Scene& s) {
 // A word that starts a statement in other languages, unknown here.
 bool WordOfOtherLanguages(const Scene& s, HintList& hints) {
   const std::string_view word = s.TokenText();
+  const auto is = [&](std::string_view w) { return EqualFolded(word, w); };
+  static constexpr std::string_view kWords[] = {"PRINT",  "PRINTLN", "WRITELN",
+                                                "FOR",    "REPEAT",  "RETURN"};
+  if (std::none_of(std::begin(kWords), std::end(kWords), is)) return false;
   if (!AtStatementStart(s) || DeclaredElsewhere(s, s.token)) return false;
   const TSymbol next = KindAfter(s);
-  const auto is = [&](std::string_view w) { return EqualFolded(word, w); };
   if (is("PRINT") || is("PRINTLN") || is("WRITELN")) {
     if (!IsValueStart(next)) return false;
     // WRITE writes one value: a list after PRINT has no one WRITE for it.

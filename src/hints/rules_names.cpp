@@ -144,6 +144,12 @@ static std::string_view KindName(Declaration::Kind kind) {
 // of another kind declared outside that procedure: the student most likely
 // meant the hidden one.
 static bool HiddenByLocal(const Scene& s, Token use, HintList& hints) {
+  // Two declarations before the use need the name twice there: a look at
+  // the tokens spares the walk through them for most names.
+  const std::span<const Token> read = s.tokens.Before(use.begin);
+  if (std::count_if(read.begin(), read.end(),
+                    [&](Token t) { return SameName(s.text.bytes, t, use); }) < 2)
+    return false;
   const std::vector<VisibleDeclaration> visible =
       DeclarationsInSight(s, NameKey(s.text.bytes, use), use);
   if (visible.size() < 2) return false;
