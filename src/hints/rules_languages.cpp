@@ -6,7 +6,10 @@
 // and an unknown name (E4).
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hints/declarations.h"
 #include "hints/rules.h"
@@ -194,7 +197,12 @@ static std::optional<std::string> ComparisonAround(const Scene& s, Offsets op,
   }
   const std::string_view left = Trimmed(Slice(s, first->end, op.first));
   const std::string_view right = Trimmed(Slice(s, op.second, end));
-  if (left.empty() || right.empty() || !OneLine(left) || !OneLine(right)) return std::nullopt;
+  // One value on each side, on one line: a second relation would show a
+  // comparison that is no better.
+  const auto plain = [](std::string_view v) {
+    return !v.empty() && OneLine(v) && v.find_first_of("=<>#") == npos;
+  };
+  if (!plain(left) || !plain(right)) return std::nullopt;
   return Join({left, " ", relation, " ", right});
 }
 
