@@ -69,7 +69,8 @@ bool OneEditApart(std::string_view a, std::string_view b) {
   // Two neighbouring letters swapped: a slip of the fingers, as common as one
   // letter wrong.
   return a.size() == b.size() && i + 1 < a.size() && hinting::SameLetter(a[i], b[i + 1]) &&
-         hinting::SameLetter(a[i + 1], b[i]) && hinting::EqualFolded(a.substr(i + 2), b.substr(i + 2));
+         hinting::SameLetter(a[i + 1], b[i]) &&
+         hinting::EqualFolded(a.substr(i + 2), b.substr(i + 2));
 }
 
 void AddHints(CheckResult& result, std::string_view source) {

@@ -115,7 +115,7 @@ bool KeywordTakenForName(const Scene& s, HintList& hints) {
   if (!keyword || !KeywordMayPrecede(KeywordOf(*keyword), s.fault.found, s.Innermost()))
     return false;
   const Span at = s.text.SpanOf(name->begin, name->end);
-  hints.push_back({Join({"'", UpperCase(word), "' was taken for a declared name; did you mean '",
+  hints.push_back({Join({"'", word, "' was taken for a declared name; did you mean '",
                          *keyword, "'?"}),
                    at, Fix{at, *keyword}});
   return true;

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BeginWrittenWrongAfterConstants",
              "MODULE m;\nCONST c = 1;\nbegn\n  WRITE c\nEND m;\n",
              ERR("4:3", EXPECTED("=", "WRITE"))
-                 NOTE("3:1", "'BEGN' was taken for a declared name; did you mean 'BEGIN'?")},
+                 NOTE("3:1", "'begn' was taken for a declared name; did you mean 'BEGIN'?")},
         Case{"BeginWrittenWrongWithoutDeclarations",
              "MODULE m;\nBEGN\nEND m;\n",
              ERR("2:1", EXPECTED("BEGIN", "Identifier")) NOTE("2:1", "did you mean 'BEGIN'?")},
