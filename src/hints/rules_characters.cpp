@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "hints/declarations.h"
 #include "hints/rules.h"
 
 namespace hinting {
@@ -254,8 +255,30 @@ static bool WordOfLookalikes(std::string_view s, std::size_t at) {
   return true;
 }
 
+// Whether the word around `at`, with the `length` bytes there typed as
+// `ascii`, can stand where it stands: a keyword, a name in sight, or a name
+// being declared. Only then does that one edit mend the finding; the word
+// may hold more such letters, or be unknown even when typed right.
+static bool MendedWordFits(const Scene& s, std::size_t at, std::size_t length,
+                           std::string_view ascii) {
+  static constexpr TSymbol kBeforeName[] = {symModule, symVar, symConst, symProcedure, symComma};
+  const std::string_view bytes = s.text.bytes;
+  std::size_t begin = at, end = at + length;
+  while (begin > 0 && IsNameChar(s.text.Byte(begin - 1))) --begin;
+  while (end < bytes.size() && IsNameChar(s.text.Byte(end))) ++end;
+  if (s.text.Byte(end) >= 0x80) return false;
+  const std::string word = Join({bytes.substr(begin, at - begin), ascii,
+                                 bytes.substr(at + length, end - at - length)});
+  if (KeywordOf(word) != symIdent) return true;
+  const auto before = s.tokens.EndingBefore(begin);
+  if (before && std::any_of(std::begin(kBeforeName), std::end(kBeforeName),
+                            [&](TSymbol w) { return before->kind == w; }))
+    return true;
+  return !DeclarationsInSight(s, UpperCase(word), Token{begin, end, symIdent}).empty();
+}
+
 // The note for a character that looks like an ASCII one, with the edit
-// that types that one instead.
+// that types that one instead where it surely mends the finding.
 static bool LooksLikeAscii(const Scene& s, std::size_t at, Seen seen, HintList& hints) {
   if (seen.c.length == 0) return false;
   const Span span = s.text.SpanOf(at, at + seen.c.length);
@@ -269,7 +292,8 @@ static bool LooksLikeAscii(const Scene& s, std::size_t at, Seen seen, HintList& 
   const std::string ascii(1, *letter);
   hints.push_back({Join({"it looks like the letter '", ascii, "' but is not one; type '", ascii,
                          "' instead"}),
-                   span, Fix{span, ascii}});
+                   span});
+  if (MendedWordFits(s, at, seen.c.length, ascii)) hints.back().fix = Fix{span, ascii};
   return true;
 }
 

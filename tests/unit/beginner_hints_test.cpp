@@ -1011,6 +1011,12 @@ const Case kCharacters[] = {
          ERR("5:9", CHAR("\\xD1")) NOTE("5:9", "this is the character '\\xD1\\x95' (U+0455)")
              NOTE("5:9", "it looks like the letter 's' but is not one; type 's' instead"),
          Replace(5, 9, 5, 11, "s")},
+    // Typed right, the name is still unknown: no one edit mends it.
+    Case{"CyrillicLetterInUnknownName",
+         "MODULE m;\nVAR a;\nBEGIN\n  WRITE \xD1\x95um\nEND m;\n",
+         ERR("4:9", CHAR("\\xD1")) NOTE("4:9", "this is the character '\\xD1\\x95' (U+0455)")
+             NOTE("4:9", "it looks like the letter 's' but is not one; type 's' instead"),
+         kNoFix},
     // The keyword is cut at the letter, and its first part taken for a name.
     Case{"CyrillicLetterInKeyword",
          "MODULE m;\nB\xD0\x95GIN\nEND m;\n",
