@@ -255,6 +255,26 @@ static bool WordOfLookalikes(std::string_view s, std::size_t at) {
   return true;
 }
 
+// Whether an operator typed in place of the `length` bytes at `at` stands
+// between two values of a statement or condition (or, for a minus, before
+// a value where a sign may): only there does that one edit mend the finding.
+static bool SignFits(const Scene& s, std::size_t at, std::size_t length, bool minus) {
+  static constexpr TSymbol kValueEnd[] = {symIdent, symNumber, symRParen};
+  static constexpr TSymbol kBeforeSign[] = {symBecomes, symLParen, symEql,  symLss,
+                                            symGtr,     symGeq,    symLeq,  symNeq,
+                                            symWrite,   symIf,     symElseIf, symWhile};
+  static constexpr TSymbol kValueStart[] = {symIdent, symNumber, symLParen};
+  const auto among = [](const std::optional<Token>& t, std::span<const TSymbol> kinds) {
+    return t && std::find(kinds.begin(), kinds.end(), t->kind) != kinds.end();
+  };
+  const std::optional<Construct> open = OpenAt(s, at);
+  if (!open || open == Construct::ModuleHead || open == Construct::ProcedureHead) return false;
+  const auto before = s.tokens.EndingBefore(at);
+  const bool afterValue = among(before, kValueEnd);
+  if (!afterValue && !(minus && among(before, kBeforeSign))) return false;
+  return among(NextToken(s.text.bytes, at + length), kValueStart);
+}
+
 // Whether the word around `at`, with the `length` bytes there typed as
 // `ascii`, can stand where it stands: a keyword, a name in sight, or a name
 // being declared. Only then does that one edit mend the finding; the word
@@ -284,7 +304,9 @@ static bool LooksLikeAscii(const Scene& s, std::size_t at, Seen seen, HintList& 
   const Span span = s.text.SpanOf(at, at + seen.c.length);
   for (const LookalikeSign& l : kLookalikeSigns)
     if (l.codePoint == seen.c.codePoint) {
-      hints.push_back({std::string(l.sentence), span, Fix{span, std::string(l.ascii)}});
+      hints.push_back({std::string(l.sentence), span});
+      if (SignFits(s, at, seen.c.length, l.ascii == "-"))
+        hints.back().fix = Fix{span, std::string(l.ascii)};
       return true;
     }
   const auto letter = LookalikeLetter(seen.c.codePoint);

@@ -43,16 +43,6 @@ static std::size_t LineEnd(std::string_view bytes, std::size_t at) {
   return end == npos ? bytes.size() : end;
 }
 
-// The innermost construct open before the token at `at`, as its keywords
-// show it; for the findings that the parser did not record (a character
-// that the scanner stopped at).
-static std::optional<Construct> OpenAt(const Scene& s, std::size_t at) {
-  if (s.fault.recorded) return s.Innermost();
-  ConstructOutline outline;
-  for (const Token& t : s.tokens.Before(at)) outline.Take(t.kind, t.begin);
-  return outline.Innermost();
-}
-
 static bool InCondition(std::optional<Construct> c) {
   return c == Construct::IfCondition || c == Construct::WhileCondition;
 }
@@ -60,6 +50,15 @@ static bool InCondition(std::optional<Construct> c) {
 // The kinds that end a statement.
 static bool EndsStatement(TSymbol k) {
   return k == symSemicolon || k == symEnd || k == symElse || k == symElseIf || k == symNone;
+}
+
+static bool IsValueStart(TSymbol k) {
+  return k == symIdent || k == symNumber || k == symLParen || k == symPlus || k == symMinus;
+}
+
+// The kinds an expression is made of.
+static bool InExpression(TSymbol k) {
+  return (k >= symIdent && k <= symSlash) || k == symLParen || k == symRParen;
 }
 
 static TSymbol KindAt(const Scene& s, std::size_t at) {
@@ -193,6 +192,7 @@ static std::optional<std::string> ComparisonAround(const Scene& s, Offsets op,
   std::size_t end = op.second;
   for (auto t = NextToken(s.text.bytes, op.second); t; t = NextToken(s.text.bytes, t->end)) {
     if (t->kind == symThen || t->kind == symDo) break;
+    if (!InExpression(t->kind)) return std::nullopt;
     end = t->end;
   }
   const std::string_view left = Trimmed(Slice(s, first->end, op.first));
@@ -221,10 +221,10 @@ bool RelationOfOtherLanguages(const Scene& s, HintList& hints) {
   if (!s.ExpectedIs(kFactorStart) || !equals || equals->kind != symEql ||
       !InCondition(s.Innermost()))
     return false;
-  // A third sign ("===", "=<=") leaves more than one edit.
+  // A value must follow: a third sign ("===", "=<=") leaves more than one
+  // edit, and what else follows no comparison can hold.
   const auto third = NextToken(s.text.bytes, s.token.end);
-  if (third && third->begin == s.token.end && third->kind >= symEql && third->kind <= symNeq)
-    return false;
+  if (!third || !IsValueStart(third->kind)) return false;
   for (const Turned& t : kTurned) {
     if (!s.Found(t.second)) continue;
     const Offsets op{equals->begin, s.token.end};
@@ -379,10 +379,6 @@ static std::optional<std::string_view> RestOfStatement(const Scene& s) {
   const std::string_view rest = Trimmed(Slice(s, s.token.end, end));
   if (rest.empty() || !OneLine(rest)) return std::nullopt;
   return rest;
-}
-
-static bool IsValueStart(TSymbol k) {
-  return k == symIdent || k == symNumber || k == symLParen || k == symPlus || k == symMinus;
 }
 
 // "FOR i := 1 TO 10": the counter and its bounds, where written so.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 
 #include "hints/declarations.h"
 #include "hints/rules.h"
@@ -97,9 +98,13 @@ static std::vector<std::string_view> CandidatesAt(const Scene& s, Place place) {
     }
     return false;
   };
+  // The names in the order they were declared, outermost first: a name
+  // declared again further in is of the kind that the later one gives it.
   std::vector<std::string_view> candidates;
-  for (const FaultFacts::Name& n : s.fault.visibleNames)
-    if (fits(n.kind)) candidates.push_back(n.name);
+  std::unordered_set<std::string_view> seen;
+  const auto& names = s.fault.visibleNames;
+  for (auto n = names.rbegin(); n != names.rend(); ++n)
+    if (seen.insert(n->name).second && fits(n->kind)) candidates.push_back(n->name);
   if (place == Place::Call || place == Place::Statement)
     for (const TSymbol k : kStatementKeywords)
       if (KeywordFitsHere(s, k)) candidates.push_back(Spelling(k));

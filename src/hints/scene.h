@@ -110,6 +110,16 @@ inline TSymbol KindAfter(const Scene& s) {
   return after ? after->kind : symNone;
 }
 
+// The innermost construct open before the token at `at`, as its keywords
+// show it; also for the findings that the parser did not record (a
+// character that the scanner stopped at).
+inline std::optional<Construct> OpenAt(const Scene& s, std::size_t at) {
+  if (s.fault.recorded) return s.Innermost();
+  ConstructOutline outline;
+  for (const Token& t : s.tokens.Before(at)) outline.Take(t.kind, t.begin);
+  return outline.Innermost();
+}
+
 // Whether keyword `k` can stand as written in place of the token at fault.
 inline bool KeywordFitsHere(const Scene& s, TSymbol k) {
   return KeywordMayPrecede(k, KindAfter(s), s.Innermost());

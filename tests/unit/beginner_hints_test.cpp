@@ -286,6 +286,10 @@ const Case kNoHint[] = {
     Case{"TripleEquals",
          "MODULE m;\nVAR a;\nBEGIN\n  IF a === 1 THEN a := 2 END\nEND m;\n",
          ERR("4:9", EXPECTED(FACTOR, "=")), kNoFix},
+    // No value after the two '=': no comparison to show.
+    Case{"DoubleEqualsWithoutValue",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a == THEN a := 2 END\nEND m;\n",
+         ERR("4:9", EXPECTED(FACTOR, "=")), kNoFix},
     // A variable alone after the condition: a THEN is missing, and more.
     Case{"VariableAloneAfterCondition",
          "MODULE m;\nVAR a, b;\nBEGIN\n  IF a = 1\n    b\n  END\nEND m;\n",
@@ -322,6 +326,12 @@ const Case kWrongWords[] = {
     Case{"BeginSlipBeforeEnd",
          "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\n  Begn\nEND m;\n",
          ERR("5:3", UNKNOWN("BEGN")), kNoFix},
+    // The variable is hidden by a constant of its name: no variable of that
+    // name can be assigned here.
+    Case{"SlipForHiddenVariable",
+         "MODULE m;\nVAR count;\nPROCEDURE p;\nCONST count = 1;\nBEGIN\n  cuont := 2\nEND p;\n"
+         "BEGIN\nEND m;\n",
+         ERR("6:3", UNKNOWN("CUONT")), kNoFix},
     // Two letters swapped from LAST, one changed from LOTS: two slips fit.
     Case{"SlipOfTwoNames",
          "MODULE m;\nVAR last, lots;\nBEGIN\n  WRITE lats\nEND m;\n",
@@ -1039,6 +1049,12 @@ const Case kCharacters[] = {
          ERR("4:8", CHAR("\\xE2")) NOTE("4:8", "this is the character '\\xE2\\x89\\xA0' (U+2260)")
              NOTE("4:8", "not-equal is written '#'"),
          Replace(4, 8, 4, 11, "#")},
+    // Among declarations a minus mends nothing.
+    Case{"DashInDeclaration",
+         "MODULE m;\nVAR a\xE2\x80\x93" "b;\nBEGIN\nEND m;\n",
+         ERR("2:6", CHAR("\\xE2")) NOTE("2:6", "this is the character '\\xE2\\x80\\x93' (U+2013)")
+             NOTE("2:6", "it looks like '-' but is not; type '-' instead"),
+         kNoFix},
     // The hint exists; removing the mark is the one edit.
     Case{"ByteOrderMark",
          "\xEF\xBB\xBFMODULE m;\nBEGIN\nEND m;\n",
