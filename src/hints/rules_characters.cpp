@@ -289,12 +289,12 @@ static bool MendedWordFits(const Scene& s, std::size_t at, std::size_t length,
   if (s.text.Byte(end) >= 0x80) return false;
   const std::string word = Join({bytes.substr(begin, at - begin), ascii,
                                  bytes.substr(at + length, end - at - length)});
-  if (KeywordOf(word) != symIdent) return true;
+  const bool keyword = KeywordOf(word) != symIdent;
   const auto before = s.tokens.EndingBefore(begin);
   if (before && std::any_of(std::begin(kBeforeName), std::end(kBeforeName),
                             [&](TSymbol w) { return before->kind == w; }))
-    return true;
-  return !DeclarationsInSight(s, UpperCase(word), Token{begin, end, symIdent}).empty();
+    return !keyword;  // a name is declared there
+  return keyword || !DeclarationsInSight(s, UpperCase(word), Token{begin, end, symIdent}).empty();
 }
 
 // The note for a character that looks like an ASCII one, with the edit
