@@ -91,7 +91,10 @@ bool MisspeltKeyword(const Scene& s, HintList& hints) {
   // Right after the END of a THEN branch the IF may go on.
   if (s.ExpectedIs({symEnd}) && s.fault.closedBefore == Construct::ThenBranch)
     words.insert(words.end(), {Spelling(symElseIf), Spelling(symElse)});
-  std::erase_if(words, [&](std::string_view w) { return !KeywordFitsHere(s, KeywordOf(w)); });
+  const TSymbol next = KindAfter(s);
+  std::erase_if(words, [&](std::string_view w) {
+    return !KeywordMayPrecede(KeywordOf(w), next, s.Innermost());
+  });
   const auto keyword = OnlySlip(s.TokenText(), words);
   if (!keyword) return false;
   hints.push_back({Join({"did you mean '", *keyword, "'?"}), {}, Fix{*s.finding.span, *keyword}});

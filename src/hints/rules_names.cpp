@@ -105,9 +105,11 @@ static std::vector<std::string_view> CandidatesAt(const Scene& s, Place place) {
   const auto& names = s.fault.visibleNames;
   for (auto n = names.rbegin(); n != names.rend(); ++n)
     if (seen.insert(n->name).second && fits(n->kind)) candidates.push_back(n->name);
-  if (place == Place::Call || place == Place::Statement)
+  if (place == Place::Call || place == Place::Statement) {
+    const TSymbol next = KindAfter(s);
     for (const TSymbol k : kStatementKeywords)
-      if (KeywordFitsHere(s, k)) candidates.push_back(Spelling(k));
+      if (KeywordMayPrecede(k, next, s.Innermost())) candidates.push_back(Spelling(k));
+  }
   return candidates;
 }
 

@@ -120,9 +120,5 @@ inline std::optional<Construct> OpenAt(const Scene& s, std::size_t at) {
   return outline.Innermost();
 }
 
-// Whether keyword `k` can stand as written in place of the token at fault.
-inline bool KeywordFitsHere(const Scene& s, TSymbol k) {
-  return KeywordMayPrecede(k, KindAfter(s), s.Innermost());
-}
 
 }  // namespace hinting
