@@ -25,5 +25,5 @@ void AddHints(CheckResult& result, std::string_view source);
 void AddHints(CheckResult& result, TextTokens& tokens);
 
 // Whether `a` and `b` differ by exactly one inserted, deleted or replaced
-// character, letter case aside.
+// character, or by two neighbouring characters swapped, letter case aside.
 bool OneEditApart(std::string_view a, std::string_view b);

@@ -173,7 +173,8 @@ WholeText ReadStreamOn(ByteStream& s, std::string& text) {
     AddToCopy(s, s.block.get(), static_cast<std::size_t>(n));
   }
   if (s.copyCut) return WholeText::TooLong;
-  text = std::move(*s.copy);
+  // The copy may be `text` itself; moving a string onto itself empties it.
+  if (&text != s.copy) text = std::move(*s.copy);
   return WholeText::Read;
 }
 

@@ -64,6 +64,7 @@ std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, Token at, 
   struct Found {
     Token token;
     int unit;  // -1: outside the module
+    std::optional<Token> owner;
   };
   std::vector<Found> found;
   std::vector<int> openAtUse;
@@ -82,14 +83,16 @@ std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, Token at, 
     const Token* after = i + 1 < all.size() ? &all[i + 1] : nullptr;
     if (DeclaresBetween(bytes, before, after, section) < least) continue;
     const Unit* unit = walk.moduleEnded ? nullptr : walk.DeclaringUnit(before);
-    found.push_back({t, unit ? unit->id : -1});
+    found.push_back({t, unit ? unit->id : -1, unit && unit->id != 0 ? unit->name : std::nullopt});
   }
   std::vector<WrittenDeclaration> declarations;
   for (const Found& f : found) {
     const bool open = std::find(openAtUse.begin(), openAtUse.end(), f.unit) != openAtUse.end();
-    declarations.push_back({f.token, f.unit < 0 ? WrittenDeclaration::Outside
-                                     : open     ? WrittenDeclaration::InSight
-                                                : WrittenDeclaration::Hidden});
+    declarations.push_back({f.token,
+                            f.unit < 0 ? WrittenDeclaration::Outside
+                            : open     ? WrittenDeclaration::InSight
+                                       : WrittenDeclaration::Hidden,
+                            f.owner});
   }
   return declarations;
 }
@@ -99,6 +102,49 @@ std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, Token at, 
 // say, declared later or in another procedure) than a slip.
 bool DeclaredElsewhere(const Scene& s, Token at) {
   return !DeclarationsElsewhere(s, at, Declares::Maybe).empty();
+}
+
+std::vector<VisibleDeclaration> DeclarationsInSight(const Scene& s, std::string_view name,
+                                                    Token use) {
+  const std::string_view bytes = s.text.bytes;
+  const std::span<const Token> read = s.tokens.Before(use.begin);
+  const auto named = [&](Token t) {
+    return IsNameStart(s.text.Byte(t.begin)) && EqualFolded(NameText(bytes, t), name);
+  };
+  if (std::none_of(read.begin(), read.end(), named)) return {};
+  struct Found {
+    VisibleDeclaration declaration;
+    int unit;
+  };
+  std::vector<Found> found;
+  Walk walk(bytes);
+  TSymbol section = symIdent;  // none yet
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    const Token t = read[i];
+    const TSymbol word = walk.Take(t);
+    if (OpensSection(word)) section = word;
+    if (!named(t)) continue;
+    const Token* before = i > 0 ? &read[i - 1] : nullptr;
+    const Token* after = i + 1 < read.size() ? &read[i + 1] : &use;
+    // In statements, "; name;" is a call, no declaration.
+    if (section == symBegin || DeclaresBetween(bytes, before, after, section) == Declares::No)
+      continue;
+    const Unit* unit = walk.DeclaringUnit(before);
+    if (!unit) continue;
+    const bool own = before && Is(bytes, *before, symProcedure);
+    const Declaration::Kind kind = own                  ? Declaration::Procedure
+                                   : section == symConst ? Declaration::Const
+                                                         : Declaration::Var;
+    found.push_back({{t, kind, 0}, unit->id});
+  }
+  std::vector<VisibleDeclaration> visible;
+  for (std::size_t depth = 0; depth < walk.units.size(); ++depth)
+    for (auto f = found.rbegin(); f != found.rend(); ++f)
+      if (f->unit == walk.units[depth].id) {
+        visible.push_back({f->declaration.token, f->declaration.kind, depth});
+        break;
+      }
+  return visible;
 }
 
 }  // namespace hinting

@@ -30,6 +30,7 @@ struct WrittenDeclaration {
   };
   Token token;
   Where where;
+  std::optional<Token> owner = std::nullopt;  // the name of the procedure it is declared in
 };
 
 // The tokens other than `at` that declare the name of `at`, at least as
@@ -40,5 +41,18 @@ std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, Token at, 
 // it is more likely a name meant as written (one that this use cannot see,
 // say, declared later or in another procedure) than a slip.
 bool DeclaredElsewhere(const Scene& s, Token at);
+
+// A declaration of a name that a use can see, and what it declares.
+struct VisibleDeclaration {
+  Token token;
+  Declaration::Kind kind;
+  std::size_t depth;  // 0: the module's; deeper for procedures inside it
+};
+
+// The declarations of `name` (upper case) before `use` that are visible at
+// it, outermost first: the last is the one the use means, those before it
+// are hidden by it.
+std::vector<VisibleDeclaration> DeclarationsInSight(const Scene& s, std::string_view name,
+                                                    Token use);
 
 }  // namespace hinting

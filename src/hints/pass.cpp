@@ -23,17 +23,22 @@ struct RulesOf {
 
 const std::vector<RulesOf>& RuleTable() {
   static const std::vector<RulesOf> table = {
-      {"E0", {ByteOrderMark, QuoteCharacter, BangForNotEqual, CharacterShown}},
+      {"E0",
+       {ByteOrderMark, QuoteCharacter, BangForNotEqual, CommentInBraces, LogicOfC,
+        CharacterShown}},
       {"E1",
-       {CommentNeverClosed, FileEndsEarly, EqualsForAssignment, AnglesForNotEqual,
-        SignAfterOperator, SignedConstant, ElseWithoutEnd, SemicolonBeforeElse, ElseIfAfterElse,
-        MisspeltKeyword, KeywordTakenForName, KeywordAsName, TypeInDeclaration, BeginForgotten,
-        DeclarationAfterBegin, ProcedureParentheses, ThenOrDoMissing, EndPunctuation, EndMissing,
-        SemicolonMissing}},
+       {NameCutShort, HexadecimalOfC, DecimalFraction, NumberBeforeName, CommentOfC,
+        RelationOfOtherLanguages, AssignmentOfC, LogicWord, CommentNeverClosed, FileEndsEarly,
+        EqualsForAssignment, AnglesForNotEqual, SignAfterOperator, SignedConstant, ElseWithoutEnd,
+        SemicolonBeforeElse, ElseIfAfterElse, MisspeltKeyword, KeywordTakenForName, KeywordAsName,
+        TypeInDeclaration, BeginForgotten, DeclarationAfterBegin, ProcedureParentheses,
+        ThenOrDoMissing, EndPunctuation, EndMissing, SemicolonMissing, VariableHidesCall}},
       {"E3", {ProcedureEndName}},
-      {"E4", {ModuleNameUsed, DeclaredOutOfSight, NameMisspelt}},
-      {"E5", {ProcedureAsValue}},
-      {"E8", {ConstantAssigned}},
+      {"E4",
+       {NameCutShort, ModuleNameUsed, DeclaredOutOfSight, WordOfOtherLanguages, NotWord,
+        NameMisspelt}},
+      {"E5", {NameHidden, ProcedureAsValue}},
+      {"E8", {NameHidden, ConstantAssigned}},
       {"L1", {LiteralTooLarge}},
       {"W1", {ModuleEndName}},
       {"W2", {CodeAfterEnd}},
@@ -62,7 +67,12 @@ bool OneEditApart(std::string_view a, std::string_view b) {
   while (i < b.size() && hinting::SameLetter(a[i], b[i])) ++i;
   if (i == b.size()) return a.size() != b.size();          // equal unless one is longer
   const std::size_t skipB = a.size() == b.size() ? 1 : 0;  // replace, or delete from a
-  return hinting::EqualFolded(a.substr(i + 1), b.substr(i + skipB));
+  if (hinting::EqualFolded(a.substr(i + 1), b.substr(i + skipB))) return true;
+  // Two neighbouring letters swapped: a slip of the fingers, as common as one
+  // letter wrong.
+  return a.size() == b.size() && i + 1 < a.size() && hinting::SameLetter(a[i], b[i + 1]) &&
+         hinting::SameLetter(a[i + 1], b[i]) &&
+         hinting::EqualFolded(a.substr(i + 2), b.substr(i + 2));
 }
 
 void AddHints(CheckResult& result, std::string_view source) {

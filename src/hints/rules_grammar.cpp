@@ -31,8 +31,10 @@ bool EqualsForAssignment(const Scene& s, HintList& hints) {
 bool AnglesForNotEqual(const Scene& s, HintList& hints) {
   const bool angle = s.ExpectedIs(kFactorStart) && (s.Found(symGtr) || s.Found(symGeq));
   if (!angle || s.token.begin == 0 || s.text.Byte(s.token.begin - 1) != '<') return false;
-  hints.push_back({"not-equal is written '#'; '<>' is read as '<' followed by '>'",
-                   s.text.SpanOf(s.token.begin - 1, s.token.begin + 1)});
+  const Span at = s.text.SpanOf(s.token.begin - 1, s.token.begin + 1);
+  // "<>=" reads as '<' and '>=': no one edit there.
+  hints.push_back({"not-equal is written '#'; '<>' is read as '<' followed by '>'", at,
+                   s.Found(symGtr) ? std::optional<Fix>(Fix{at, "#"}) : std::nullopt});
   return true;
 }
 
@@ -134,9 +136,13 @@ bool MisspeltKeyword(const Scene& s, HintList& hints) {
   // Right after the END of a THEN branch the IF may go on.
   if (s.ExpectedIs({symEnd}) && s.fault.closedBefore == Construct::ThenBranch)
     words.insert(words.end(), {Spelling(symElseIf), Spelling(symElse)});
+  const TSymbol next = KindAfter(s);
+  std::erase_if(words, [&](std::string_view w) {
+    return !KeywordMayPrecede(KeywordOf(w), next, s.Innermost());
+  });
   const auto keyword = OnlySlip(s.TokenText(), words);
   if (!keyword) return false;
-  hints.push_back({Join({"did you mean '", *keyword, "'?"}), {}});
+  hints.push_back({Join({"did you mean '", *keyword, "'?"}), {}, Fix{*s.finding.span, *keyword}});
   return true;
 }
 
@@ -154,10 +160,12 @@ bool KeywordTakenForName(const Scene& s, HintList& hints) {
   const std::string_view word = bytes.substr(name->begin, name->end - name->begin);
   const TSymbol begin[] = {symBegin};
   const auto keyword = OnlySlip(word, KeywordsExpected(begin));
-  if (!keyword) return false;
-  hints.push_back({Join({"'", UpperCase(word), "' was taken for a declared name; did you mean '",
+  if (!keyword || !KeywordMayPrecede(KeywordOf(*keyword), s.fault.found, s.Innermost()))
+    return false;
+  const Span at = s.text.SpanOf(name->begin, name->end);
+  hints.push_back({Join({"'", word, "' was taken for a declared name; did you mean '",
                          *keyword, "'?"}),
-                   s.text.SpanOf(name->begin, name->end)});
+                   at, Fix{at, *keyword}});
   return true;
 }
 

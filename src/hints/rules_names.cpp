@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 
 #include "hints/declarations.h"
 #include "hints/rules.h"
@@ -12,7 +13,7 @@ namespace hinting {
 bool ModuleNameUsed(const Scene& s, HintList& hints) {
   const auto heading = ModuleNameToken(s.text.bytes);
   if (!heading || NameKey(s.text.bytes, *heading) != s.finding.name) return false;
-  hints.push_back({Join({"'", s.finding.name,
+  hints.push_back({Join({"'", s.TokenText(),
                          "' is the module's own name, which declares nothing: it cannot be used "
                          "in statements or expressions"}),
                    s.text.SpanOf(heading->begin, heading->end)});
@@ -37,14 +38,25 @@ bool DeclaredOutOfSight(const Scene& s, HintList& hints) {
   // One in sight before the use would have been found: the text is not
   // what it seems to be here.
   if (!oneKind || (!later && where == WrittenDeclaration::InSight)) return false;
-  const Token d = later ? found.front().token : found.back().token;
-  const std::string line = std::to_string(s.text.At(d.begin).line);
-  hints.push_back({where == WrittenDeclaration::InSight
-                       ? Join({"'", s.finding.name, "' is declared only later, on line ", line,
-                               ": a name can be used only after its declaration"})
-                       : Join({"'", s.finding.name, "' is declared on line ", line,
-                               " inside a procedure, and is not visible here"}),
-                   s.text.SpanOf(d.begin, d.end)});
+  const WrittenDeclaration& d = later ? found.front() : found.back();
+  const std::string line = std::to_string(s.text.At(d.token.begin).line);
+  const Span at = s.text.SpanOf(d.token.begin, d.token.end);
+  if (where == WrittenDeclaration::InSight) {
+    hints.push_back({Join({"'", s.TokenText(), "' is declared only later, on line ", line,
+                           ": a name can be used only after its declaration"}),
+                     at});
+  } else if (d.owner) {
+    hints.push_back({Join({"'", s.text.bytes.substr(d.token.begin, d.token.end - d.token.begin),
+                           "' belongs to the procedure '",
+                           s.text.bytes.substr(d.owner->begin, d.owner->end - d.owner->begin),
+                           "' on line ", std::to_string(s.text.At(d.owner->begin).line),
+                           " and can be used only inside it"}),
+                     at});
+  } else {
+    hints.push_back({Join({"'", s.TokenText(), "' is declared on line ", line,
+                           " inside a procedure, and is not visible here"}),
+                     at});
+  }
   return true;
 }
 
@@ -74,8 +86,9 @@ static Place PlaceOf(const Scene& s) {
 constexpr TSymbol kStatementKeywords[] = {symBegin, symIf, symWhile, symWrite, symEnd};
 
 // The names that may stand at `place`: the visible names of the kinds that
-// fit there, and at a statement's start the keywords that may stand there.
-static std::vector<std::string_view> CandidatesAt(Place place, const FaultFacts& fault) {
+// fit there, and at a statement's start the keywords that may stand there
+// before the token that follows.
+static std::vector<std::string_view> CandidatesAt(const Scene& s, Place place) {
   const auto fits = [place](Declaration::Kind kind) {
     switch (place) {
       case Place::Target: return kind == Declaration::Var;
@@ -85,23 +98,97 @@ static std::vector<std::string_view> CandidatesAt(Place place, const FaultFacts&
     }
     return false;
   };
+  // The names in the order they were declared, outermost first: a name
+  // declared again further in is of the kind that the later one gives it.
   std::vector<std::string_view> candidates;
-  for (const FaultFacts::Name& n : fault.visibleNames)
-    if (fits(n.kind)) candidates.push_back(n.name);
-  if (place == Place::Call || place == Place::Statement)
-    for (const TSymbol k : kStatementKeywords) candidates.push_back(Spelling(k));
+  std::unordered_set<std::string_view> seen;
+  const auto& names = s.fault.visibleNames;
+  for (auto n = names.rbegin(); n != names.rend(); ++n)
+    if (seen.insert(n->name).second && fits(n->kind)) candidates.push_back(n->name);
+  if (place == Place::Call || place == Place::Statement) {
+    const TSymbol next = KindAfter(s);
+    for (const TSymbol k : kStatementKeywords)
+      if (KeywordMayPrecede(k, next, s.Innermost())) candidates.push_back(Spelling(k));
+  }
   return candidates;
 }
 
+// The line of token `t`, as text.
+static std::string LineOf(const Scene& s, Token t) {
+  return std::to_string(s.text.At(t.begin).line);
+}
+
+static std::string_view Written(const Scene& s, Token t) {
+  return s.text.bytes.substr(t.begin, t.end - t.begin);
+}
+
 bool NameMisspelt(const Scene& s, HintList& hints) {
-  const auto name = OnlySlip(s.finding.name, CandidatesAt(PlaceOf(s), s.fault));
+  const auto name = OnlySlip(s.finding.name, CandidatesAt(s, PlaceOf(s)));
   if (!name || DeclaredElsewhere(s, s.token)) return false;
-  hints.push_back({Join({"did you mean '", *name, "'?"}), {}});
+  if (KeywordOf(*name) != symIdent) {
+    hints.push_back({Join({"did you mean '", *name, "'?"}), {}, Fix{*s.finding.span, *name}});
+    return true;
+  }
+  // The name as its declaration spells it, which the use then means.
+  const std::vector<VisibleDeclaration> visible = DeclarationsInSight(s, *name, s.token);
+  if (visible.empty()) return false;
+  const std::string_view spelling = Written(s, visible.back().token);
+  hints.push_back({Join({"did you mean '", spelling, "' (declared on line ",
+                         LineOf(s, visible.back().token), ")?"}),
+                   {},
+                   Fix{*s.finding.span, std::string(spelling)}});
   return true;
 }
 
+// ---- A name hidden by a local one --------------------------------------------
+
+static std::string_view KindName(Declaration::Kind kind) {
+  constexpr std::string_view kNames[] = {"constant", "variable", "procedure", "module"};
+  return kNames[kind];
+}
+
+// The name `use` means is declared in a procedure around it, and hides one
+// of another kind declared outside that procedure: the student most likely
+// meant the hidden one.
+static bool HiddenByLocal(const Scene& s, Token use, HintList& hints) {
+  // Two declarations before the use need the name twice there: a look at
+  // the tokens spares the walk through them for most names.
+  const std::span<const Token> read = s.tokens.Before(use.begin);
+  if (std::count_if(read.begin(), read.end(),
+                    [&](Token t) { return SameName(s.text.bytes, t, use); }) < 2)
+    return false;
+  const std::vector<VisibleDeclaration> visible =
+      DeclarationsInSight(s, NameKey(s.text.bytes, use), use);
+  if (visible.size() < 2) return false;
+  const VisibleDeclaration& local = visible.back();
+  const VisibleDeclaration& outer = visible[visible.size() - 2];
+  if (local.kind == outer.kind) return false;
+  hints.push_back({Join({"'", Written(s, use), "' here is the ", KindName(local.kind),
+                         " declared on line ", LineOf(s, local.token), ", which hides the ",
+                         KindName(outer.kind), " '", Written(s, outer.token), "' of line ",
+                         LineOf(s, outer.token)}),
+                   s.text.SpanOf(local.token.begin, local.token.end)});
+  return true;
+}
+
+bool NameHidden(const Scene& s, HintList& hints) { return HiddenByLocal(s, s.token, hints); }
+
+// A variable's name alone as a statement, where the parser wanted its
+// ":=": when the variable hides a procedure of that name, the call was
+// meant.
+bool VariableHidesCall(const Scene& s, HintList& hints) {
+  static constexpr TSymbol kAfterCall[] = {symSemicolon, symEnd, symElse, symElseIf, symNone};
+  if (!s.ExpectedIs({symBecomes}) ||
+      std::none_of(std::begin(kAfterCall), std::end(kAfterCall),
+                   [&](TSymbol k) { return s.fault.found == k; }))
+    return false;
+  const auto name = s.tokens.EndingBefore(s.token.begin);
+  if (!name || !IsNameStart(s.text.Byte(name->begin))) return false;
+  return HiddenByLocal(s, *name, hints);
+}
+
 bool ProcedureAsValue(const Scene& s, HintList& hints) {
-  hints.push_back({Join({"'", s.finding.name,
+  hints.push_back({Join({"'", s.TokenText(),
                          "' is a procedure: it is called as a statement of its own, and only "
                          "constants and variables can stand in an expression"}),
                    {}});
@@ -112,14 +199,14 @@ bool ProcedureAsValue(const Scene& s, HintList& hints) {
 // alone as a call. Followed by anything else, what was meant is unclear.
 bool ConstantAssigned(const Scene& s, HintList& hints) {
   if (AssignedTo(s)) {
-    hints.push_back({Join({"'", s.finding.name,
+    hints.push_back({Join({"'", s.TokenText(),
                            "' is a constant: its value is fixed where it is declared, and only a "
                            "variable can be assigned"}),
                      {}});
     return true;
   }
   if (PlaceOf(s) != Place::Call) return false;
-  hints.push_back({Join({"'", s.finding.name,
+  hints.push_back({Join({"'", s.TokenText(),
                          "' is a constant; only a procedure's name can stand alone as a "
                          "statement"}),
                    {}});

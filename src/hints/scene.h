@@ -64,3 +64,61 @@ inline bool AssignedTo(const Scene& s) {
 using Rule = bool (*)(const Scene&, HintList&);
 
 }  // namespace hinting
+
+namespace hinting {
+
+// Whether keyword `k` can stand right before a token of kind `next`
+// (symNone: the text ends there), with `innermost` the construct open
+// there, as the grammar reads it: a slip is offered a keyword only where
+// that keyword can stand as written, so a name standing alone is no WRITE,
+// IF or WHILE, which need a value after them, and an END must have
+// something to close that what follows fits.
+inline bool KeywordMayPrecede(TSymbol k, TSymbol next, std::optional<Construct> innermost) {
+  static constexpr TSymbol kValueStart[] = {symIdent, symNumber, symLParen, symPlus, symMinus};
+  static constexpr TSymbol kSequenceStart[] = {symIdent, symSemicolon, symBegin, symIf,
+                                               symWhile, symWrite,     symEnd};
+  static constexpr TSymbol kName[] = {symIdent};
+  const auto among = [next](std::span<const TSymbol> kinds) {
+    return std::find(kinds.begin(), kinds.end(), next) != kinds.end();
+  };
+  const bool statementOpen = innermost == Construct::Block || innermost == Construct::ThenBranch ||
+                             innermost == Construct::ElseBranch ||
+                             innermost == Construct::WhileBody;
+  switch (k) {
+    case symIf: case symElseIf: case symWhile: case symWrite: return among(kValueStart);
+    // An empty body of the module or a procedure may be meant; an empty
+    // block statement is no one's intent.
+    case symBegin:
+      return among(kSequenceStart) && (next != symEnd || innermost == Construct::ModuleHead ||
+                                       innermost == Construct::ProcedureHead);
+    case symThen: case symDo: case symElse: return among(kSequenceStart);
+    case symEnd:
+      // The END of the module or a procedure takes its name; a statement's
+      // END is followed by what may follow a statement.
+      if (next == symIdent)
+        return innermost == Construct::ModuleBody || innermost == Construct::ProcedureBody;
+      if (next == symElse || next == symElseIf) return innermost == Construct::ThenBranch;
+      return (next == symSemicolon || next == symEnd) && statementOpen;
+    case symVar: case symConst: case symProcedure: case symModule: return among(kName);
+    default: return false;
+  }
+}
+
+// The kind of the token after the token at fault; symNone at the text's end.
+inline TSymbol KindAfter(const Scene& s) {
+  const auto after = NextToken(s.text.bytes, s.token.end);
+  return after ? after->kind : symNone;
+}
+
+// The innermost construct open before the token at `at`, as its keywords
+// show it; also for the findings that the parser did not record (a
+// character that the scanner stopped at).
+inline std::optional<Construct> OpenAt(const Scene& s, std::size_t at) {
+  if (s.fault.recorded) return s.Innermost();
+  ConstructOutline outline;
+  for (const Token& t : s.tokens.Before(at)) outline.Take(t.kind, t.begin);
+  return outline.Innermost();
+}
+
+
+}  // namespace hinting

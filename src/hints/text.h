@@ -170,7 +170,8 @@ class Walk {
   // other token).
   TSymbol Take(Token t) {
     using Construct = FaultFacts::Construct;
-    const TSymbol word = KeywordAt(bytes_, t);
+    // The scanner gave the token its kind; only keywords count here.
+    const TSymbol word = t.kind >= symVar && t.kind <= symWrite ? t.kind : symIdent;
     if (nameNext_ && IsNameStart(static_cast<unsigned char>(bytes_[t.begin])))
       units.back().name = t;
     nameNext_ = false;

@@ -69,8 +69,9 @@ TEST(LspCodeActions, OffersNoneAwayFromAFindingOrForAHintWithoutAFix) {
   EXPECT_EQ(client.Request("textDocument/codeAction", InRange(Range(0, 0, 1, 2)))["result"], Json::array());
   // The range may hold the finding rather than lie inside it.
   EXPECT_EQ(client.Request("textDocument/codeAction", InRange(Range(0, 0, 3, 0)))["result"].size(), 1u);
-  client.Change(kUri, 2, {{{"text", "MODULE m; VAR price;\nBEGIN\n  price := prise\nEND m;"}}});
-  EXPECT_EQ(client.Request("textDocument/codeAction", InRange(Range(2, 11, 2, 11)))["result"], Json::array());
+  // A procedure used as a value: its hint says why, and no one edit mends it.
+  client.Change(kUri, 2, {{{"text", "MODULE m; VAR a; PROCEDURE p; BEGIN END p;\nBEGIN\n  a := p\nEND m;"}}});
+  EXPECT_EQ(client.Request("textDocument/codeAction", InRange(Range(2, 7, 2, 7)))["result"], Json::array());
 }
 
 // The text with "|" where the cursor is; the request is made at the cursor,

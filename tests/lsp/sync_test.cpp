@@ -206,7 +206,7 @@ TEST(LspDiagnostics, TheMessageHoldsTheNameAtFaultAndEachHint) {
       "textDocument/didSave", {{"textDocument", {{"uri", kUri}}}}))["diagnostics"];
   ASSERT_EQ(diagnostics.size(), 1u);
   EXPECT_EQ(diagnostics[0]["message"], expected);
-  EXPECT_NE(expected.find("PRICE"), std::string::npos) << "the check's own hint names PRICE";
+  EXPECT_NE(expected.find("'price'"), std::string::npos) << "the check's own hint names price";
   EXPECT_EQ(diagnostics[0]["relatedInformation"].size(), hints.size());
   EXPECT_EQ(diagnostics[0]["code"], "E4");
   EXPECT_EQ(diagnostics[0]["source"], "parser");

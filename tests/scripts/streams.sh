@@ -23,15 +23,16 @@ early='<stdin>:1:1: note: hints are left out: the rest of the stream had not arr
 [[ $out == "$error"$'\n'"$long" || $out == "$error"$'\n'"$early" ]] || fail "yes: got [$out]"
 
 # A short stream whose writer has closed it gets its hints, also from the
-# text after the fault (the pipe is filled and closed before the check).
+# text after the fault (the pipe is filled and closed before the check),
+# read from the stream's own copy: the hint quotes the token's text.
 out=$(python3 -c '
 import os, subprocess, sys
 r, w = os.pipe()
-os.write(w, b"MODULE m; VAR a; BEGIN a = 1 END m;")
+os.write(w, b"MODULE m; VAR a; PROCEDURE p; BEGIN END p; BEGIN a := p END m;")
 os.close(w)
 sys.exit(subprocess.run([sys.argv[1], "--format=gnu"], stdin=r).returncode)' "$PARSER")
-expected="<stdin>:1:26: error: Error 1: Parser: := expected, = found instead
-<stdin>:1:26: note: an assignment is written ':='; '=' compares two values in a condition"
+expected="<stdin>:1:55: error: Error 5: Variable or Constant expected 'P'
+<stdin>:1:55: note: 'p' is a procedure: it is called as a statement of its own, and only constants and variables can stand in an expression"
 [[ $out == "$expected" ]] || fail "short pipe: got [$out]"
 
 # A writer that holds the pipe open after the fault: the finding is answered

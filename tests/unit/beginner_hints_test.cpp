@@ -3,12 +3,7 @@
 // then the hint's note lines), and the one edit that mends the finding where
 // there is one; then near misses, which must get the diagnostic alone.
 //
-// Rows whose hints do not exist yet stand in the suites named DISABLED_...:
-// they build and are listed, but run only when asked for,
-//   build/tests/unit_tests --gtest_also_run_disabled_tests
-//     --gtest_filter='DISABLED_*/BeginnerHint.*'
-// and a suite loses its prefix once its rules give exactly what it expects.
-// Two checks run on every row from the start: the finding lines are the
+// Two checks run on every row of every table: the finding lines are the
 // checker's own, and the expected edit, applied, mends the finding.
 #include <gtest/gtest.h>
 
@@ -254,6 +249,42 @@ const Case kNoHint[] = {
     Case{"PrintAlone",
          "MODULE m;\nVAR a;\nBEGIN\n  print;\n  a := 1\nEND m;\n",
          ERR("4:3", UNKNOWN("PRINT")), kNoFix},
+    // Braces around statements group them, as BEGIN ... END would: no comment.
+    Case{"BracesAroundStatements",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN { a := 2 } END\nEND m;\n",
+         ERR("4:17", CHAR("{")), kNoFix},
+    // "&&" outside a condition joins no comparisons.
+    Case{"AmpersandsInAssignment",
+         "MODULE m;\nVAR a;\nBEGIN\n  a := a && 1\nEND m;\n",
+         ERR("4:10", CHAR("&")), kNoFix},
+    // Outside a procedure there is nothing to return from.
+    Case{"ReturnInModuleBody",
+         "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\n  RETURN\nEND m;\n",
+         ERR("5:3", UNKNOWN("RETURN")), kNoFix},
+    // More than 32 bits: no '$' number holds it either.
+    Case{"HexadecimalTooLarge",
+         "MODULE m;\nVAR a;\nBEGIN\n  a := 0x123456789\nEND m;\n",
+         ERR("4:9", EXPECTED("END", "Identifier")), kNoFix},
+    // A constant's value is a number alone: no product can stand there.
+    Case{"NumberBeforeNameInConstant",
+         "MODULE m;\nCONST x = 1; c = 2x;\nBEGIN\nEND m;\n",
+         ERR("2:19", EXPECTED(";", "Identifier")), kNoFix},
+    // "-=" with a sum after it: "a := a - b + 1" would not mean it.
+    Case{"SubtractAndAssignOfSum",
+         "MODULE m;\nVAR a, b;\nBEGIN\n  a -= b + 1\nEND m;\n",
+         ERR("4:5", EXPECTED(":=", "-")), kNoFix},
+    // WRITE writes one value: no one WRITE stands for a list.
+    Case{"PrintList",
+         "MODULE m;\nVAR a, b;\nBEGIN\n  print a, b\nEND m;\n",
+         ERR("4:3", UNKNOWN("PRINT")), kNoFix},
+    // Three '=': more than one edit mends it.
+    Case{"TripleEquals",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a === 1 THEN a := 2 END\nEND m;\n",
+         ERR("4:9", EXPECTED(FACTOR, "=")), kNoFix},
+    // No value after the two '=': no comparison to show.
+    Case{"DoubleEqualsWithoutValue",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a == THEN a := 2 END\nEND m;\n",
+         ERR("4:9", EXPECTED(FACTOR, "=")), kNoFix},
     // A variable alone after the condition: a THEN is missing, and more.
     Case{"VariableAloneAfterCondition",
          "MODULE m;\nVAR a, b;\nBEGIN\n  IF a = 1\n    b\n  END\nEND m;\n",
@@ -262,7 +293,8 @@ const Case kNoHint[] = {
 
 // ---- Near misses that get a wrong hint today --------------------------------
 
-const Case kWrongToday[] = {
+// Slips offered a keyword or name that cannot stand where the word stands.
+const Case kWrongWords[] = {
     // A name alone is a call: WRITE needs a value after it, IF and WHILE a
     // condition, so none of them can have been meant.
     Case{"BareCallLikeWrite",
@@ -280,6 +312,21 @@ const Case kWrongToday[] = {
     Case{"BareWordLikeWrite",
          "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\n  writ\nEND m;\n",
          ERR("5:3", UNKNOWN("WRIT")), kNoFix},
+    // An END before the module's own END would close the module's body
+    // and leave that END over.
+    Case{"EndSlipBeforeModuleEnd",
+         "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\n  Edn\nEND m;\n",
+         ERR("5:3", UNKNOWN("EDN")), kNoFix},
+    // An empty block is no one's intent.
+    Case{"BeginSlipBeforeEnd",
+         "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\n  Begn\nEND m;\n",
+         ERR("5:3", UNKNOWN("BEGN")), kNoFix},
+    // The variable is hidden by a constant of its name: no variable of that
+    // name can be assigned here.
+    Case{"SlipForHiddenVariable",
+         "MODULE m;\nVAR count;\nPROCEDURE p;\nCONST count = 1;\nBEGIN\n  cuont := 2\nEND p;\n"
+         "BEGIN\nEND m;\n",
+         ERR("6:3", UNKNOWN("CUONT")), kNoFix},
     // Two letters swapped from LAST, one changed from LOTS: two slips fit.
     Case{"SlipOfTwoNames",
          "MODULE m;\nVAR last, lots;\nBEGIN\n  WRITE lats\nEND m;\n",
@@ -366,6 +413,10 @@ const Case kSlips[] = {
          "MODULE m;\nVAR a;\nBEGIN\n  a := 1\nEDN m;\n",
          ERR("5:1", EXPECTED("END", "Identifier")) NOTE("5:1", "did you mean 'END'?"),
          Replace(5, 1, 5, 4, "END")},
+    // The END of the branch, which the module's END follows.
+    Case{"EndLettersSwappedInBranch",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN\n    a := 2;\n  Edn\nEND m;\n",
+         ERR("6:3", UNKNOWN("EDN")) NOTE("6:3", "did you mean 'END'?"), Replace(6, 3, 6, 6, "END")},
     Case{"ThenLettersSwapped",
          "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 TEHN a := 2 END\nEND m;\n",
          ERR("4:12", EXPECTED("THEN", "Identifier")) NOTE("4:12", "did you mean 'THEN'?"),
@@ -747,6 +798,12 @@ const Case kOtherLanguages[] = {
              NOTE("4:3", "there is no FOR loop in this language; count with WHILE instead: "
                          "i := 1; WHILE i <= 10 DO ...; i := i + 1 END"),
          kNoFix},
+    // A step other than one: no WHILE to show that counts the same.
+    Case{"ForLoopWithStep",
+         "MODULE m;\nVAR i;\nBEGIN\n  FOR i := 0 TO 10 STEP 2 DO WRITE i END\nEND m;\n",
+         ERR("4:3", UNKNOWN("FOR"))
+             NOTE("4:3", "there is no FOR loop in this language; count with WHILE instead"),
+         kNoFix},
     Case{"RepeatLoop",
          "MODULE m;\nVAR i;\nBEGIN\n  i := 0;\n  REPEAT i := i + 1 UNTIL i = 10\nEND m;\n",
          ERR("5:3", UNKNOWN("REPEAT"))
@@ -984,28 +1041,28 @@ const Case kCharacters[] = {
     Case{"Latin1LetterInDeclaration",
          "MODULE m;\nVAR gr\xF6sse;\nBEGIN\nEND m;\n",
          ERR("2:7", CHAR("\\xF6"))
-             NOTE("2:7", "this is the byte 0xF6, which is '\xC3\xB6' in Latin-1: the file is not "
+             NOTE("2:7", "this is the byte 0xF6, which is '\\xC3\\xB6' in Latin-1: the file is not "
                          "saved as UTF-8")
                  NOTE("2:7", NAME_CHARACTERS),
          kNoFix},
     Case{"Latin1LetterInStatement",
          "MODULE m;\nVAR grosse;\nBEGIN\n  gr\xF6sse := 1\nEND m;\n",
          ERR("4:3", UNKNOWN("GR"))
-             NOTE("4:5", "this is the byte 0xF6, which is '\xC3\xB6' in Latin-1: the file is not "
+             NOTE("4:5", "this is the byte 0xF6, which is '\\xC3\\xB6' in Latin-1: the file is not "
                          "saved as UTF-8")
                  NOTE("4:5", NAME_CHARACTERS),
          kNoFix},
     Case{"Windows1252Dash",
          "MODULE m;\nVAR a;\nBEGIN\n  a := 5 \x96 2\nEND m;\n",
          ERR("4:10", CHAR("\\x96"))
-             NOTE("4:10", "this is the byte 0x96, which is '\xE2\x80\x93' in Windows-1252: the "
+             NOTE("4:10", "this is the byte 0x96, which is '\\xE2\\x80\\x93' in Windows-1252: the "
                           "file is not saved as UTF-8")
                  NOTE("4:10", "it looks like '-' but is not; type '-' instead"),
          Replace(4, 10, 4, 11, "-")},
     Case{"Windows1252Quote",
          "MODULE m;\nBEGIN\n  WRITE \x93hi\x94\nEND m;\n",
          ERR("3:9", CHAR("\\x93"))
-             NOTE("3:9", "this is the byte 0x93, which is '\xE2\x80\x9C' in Windows-1252: the file "
+             NOTE("3:9", "this is the byte 0x93, which is '\\xE2\\x80\\x9C' in Windows-1252: the file "
                          "is not saved as UTF-8")
                  NOTE("3:9", "the language has no strings: WRITE writes the value of an "
                              "expression"),
@@ -1020,6 +1077,12 @@ const Case kCharacters[] = {
          ERR("5:9", CHAR("\\xD1")) NOTE("5:9", "this is the character '\\xD1\\x95' (U+0455)")
              NOTE("5:9", "it looks like the letter 's' but is not one; type 's' instead"),
          Replace(5, 9, 5, 11, "s")},
+    // Typed right, the name is still unknown: no one edit mends it.
+    Case{"CyrillicLetterInUnknownName",
+         "MODULE m;\nVAR a;\nBEGIN\n  WRITE \xD1\x95um\nEND m;\n",
+         ERR("4:9", CHAR("\\xD1")) NOTE("4:9", "this is the character '\\xD1\\x95' (U+0455)")
+             NOTE("4:9", "it looks like the letter 's' but is not one; type 's' instead"),
+         kNoFix},
     // The keyword is cut at the letter, and its first part taken for a name.
     Case{"CyrillicLetterInKeyword",
          "MODULE m;\nB\xD0\x95GIN\nEND m;\n",
@@ -1042,6 +1105,12 @@ const Case kCharacters[] = {
          ERR("4:8", CHAR("\\xE2")) NOTE("4:8", "this is the character '\\xE2\\x89\\xA0' (U+2260)")
              NOTE("4:8", "not-equal is written '#'"),
          Replace(4, 8, 4, 11, "#")},
+    // Among declarations a minus mends nothing.
+    Case{"DashInDeclaration",
+         "MODULE m;\nVAR a\xE2\x80\x93" "b;\nBEGIN\nEND m;\n",
+         ERR("2:6", CHAR("\\xE2")) NOTE("2:6", "this is the character '\\xE2\\x80\\x93' (U+2013)")
+             NOTE("2:6", "it looks like '-' but is not; type '-' instead"),
+         kNoFix},
     // The hint exists; removing the mark is the one edit.
     Case{"ByteOrderMark",
          "\xEF\xBB\xBFMODULE m;\nBEGIN\nEND m;\n",
@@ -1129,18 +1198,19 @@ const Case kSigns[] = {
          Replace(4, 13, 4, 21, "(-(b + 1))")},
 };
 
-// Live: hints as they are today, and near misses that must stay silent.
 INSTANTIATE_TEST_SUITE_P(Today, BeginnerHint, testing::ValuesIn(kToday), CaseName);
 INSTANTIATE_TEST_SUITE_P(NoHint, BeginnerHint, testing::ValuesIn(kNoHint), CaseName);
 INSTANTIATE_TEST_SUITE_P(SignWithoutValue, BeginnerHint, testing::ValuesIn(kSignWithoutValue),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(StructureNoHint, BeginnerHint, testing::ValuesIn(kStructureNoHint),
                          CaseName);
-
-// Pending: each suite goes live when its rules give what it expects.
-INSTANTIATE_TEST_SUITE_P(DISABLED_WrongToday, BeginnerHint, testing::ValuesIn(kWrongToday),
+INSTANTIATE_TEST_SUITE_P(WrongWords, BeginnerHint, testing::ValuesIn(kWrongWords), CaseName);
+INSTANTIATE_TEST_SUITE_P(Slips, BeginnerHint, testing::ValuesIn(kSlips), CaseName);
+INSTANTIATE_TEST_SUITE_P(Scopes, BeginnerHint, testing::ValuesIn(kScopes), CaseName);
+INSTANTIATE_TEST_SUITE_P(Characters, BeginnerHint, testing::ValuesIn(kCharacters), CaseName);
+INSTANTIATE_TEST_SUITE_P(Numbers, BeginnerHint, testing::ValuesIn(kNumbers), CaseName);
+INSTANTIATE_TEST_SUITE_P(OtherLanguages, BeginnerHint, testing::ValuesIn(kOtherLanguages),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Slips, BeginnerHint, testing::ValuesIn(kSlips), CaseName);
 INSTANTIATE_TEST_SUITE_P(MissingEnds, BeginnerHint, testing::ValuesIn(kMissingEnds),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(Semicolons, BeginnerHint, testing::ValuesIn(kSemicolons),
@@ -1150,21 +1220,15 @@ INSTANTIATE_TEST_SUITE_P(Procedures, BeginnerHint, testing::ValuesIn(kProcedures
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(KeywordsAsNames, BeginnerHint,
                          testing::ValuesIn(kKeywordsAsNames), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_OtherLanguages, BeginnerHint,
-                         testing::ValuesIn(kOtherLanguages), CaseName);
 INSTANTIATE_TEST_SUITE_P(Declarations, BeginnerHint, testing::ValuesIn(kDeclarations),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(ThenAndDo, BeginnerHint, testing::ValuesIn(kThenAndDo),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(Ends, BeginnerHint, testing::ValuesIn(kEnds), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Numbers, BeginnerHint, testing::ValuesIn(kNumbers), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Characters, BeginnerHint, testing::ValuesIn(kCharacters),
-                         CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Scopes, BeginnerHint, testing::ValuesIn(kScopes), CaseName);
 INSTANTIATE_TEST_SUITE_P(Signs, BeginnerHint, testing::ValuesIn(kSigns), CaseName);
 
 const std::span<const Case> kTables[] = {
-    kToday,      kNoHint,         kWrongToday,     kSignWithoutValue, kStructureNoHint,
+    kToday,      kNoHint,         kWrongWords,     kSignWithoutValue, kStructureNoHint,
     kSlips,      kMissingEnds,
     kSemicolons, kBranches,       kProcedures,     kKeywordsAsNames, kOtherLanguages,
     kDeclarations, kThenAndDo,    kEnds,           kNumbers,      kCharacters,

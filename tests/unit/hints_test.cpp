@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BeginWrittenWrongAfterConstants",
              "MODULE m;\nCONST c = 1;\nbegn\n  WRITE c\nEND m;\n",
              ERR("4:3", EXPECTED("=", "WRITE"))
-                 NOTE("3:1", "'BEGN' was taken for a declared name; did you mean 'BEGIN'?")},
+                 NOTE("3:1", "'begn' was taken for a declared name; did you mean 'BEGIN'?")},
         Case{"BeginWrittenWrongWithoutDeclarations",
              "MODULE m;\nBEGN\nEND m;\n",
              ERR("2:1", EXPECTED("BEGIN", "Identifier")) NOTE("2:1", "did you mean 'BEGIN'?")},
@@ -239,82 +239,87 @@ INSTANTIATE_TEST_SUITE_P(
              ERR("1:1", EXPECTED("MODULE", "Identifier")) NOTE("1:1", "did you mean 'MODULE'?")},
         Case{"VisibleNameWrittenWrong",
              "MODULE m;\nVAR count;\nBEGIN\n  count := 0;\n  WRITE coun + 1\nEND m;\n",
-             ERR("5:9", "Error 4: Unknown Identifier 'COUN'") NOTE("5:9", "did you mean 'COUNT'?")},
+             ERR("5:9", "Error 4: Unknown Identifier 'COUN'")
+                 NOTE("5:9", "did you mean 'count' (declared on line 2)?")},
         // Where a keyword is one edit away too but the name is assigned to,
         // it is the variable that was meant.
         Case{"AssignedNameIsNoKeyword",
              "MODULE m;\nVAR ends;\nBEGIN\n  endd := 1\nEND m;\n",
-             ERR("4:3", "Error 4: Unknown Identifier 'ENDD'") NOTE("4:3", "did you mean 'ENDS'?")},
+             ERR("4:3", "Error 4: Unknown Identifier 'ENDD'")
+                 NOTE("4:3", "did you mean 'ends' (declared on line 2)?")},
         Case{"ComparedNameIsNoKeyword",
              "MODULE m;\nVAR ends;\nBEGIN\n  endd = 1\nEND m;\n",
-             ERR("4:3", "Error 4: Unknown Identifier 'ENDD'") NOTE("4:3", "did you mean 'ENDS'?")},
+             ERR("4:3", "Error 4: Unknown Identifier 'ENDD'")
+                 NOTE("4:3", "did you mean 'ends' (declared on line 2)?")},
         Case{"OuterNameWrittenWrongInProcedure",
              "MODULE m;\nVAR total;\nPROCEDURE add;\nBEGIN totl := totl + 1 END add;\n"
              "BEGIN\nEND m;\n",
-             ERR("4:7", "Error 4: Unknown Identifier 'TOTL'") NOTE("4:7", "did you mean 'TOTAL'?")},
+             ERR("4:7", "Error 4: Unknown Identifier 'TOTL'")
+                 NOTE("4:7", "did you mean 'total' (declared on line 2)?")},
         // A name alone as a statement calls a procedure.
         Case{"CallWrittenWrong",
              "MODULE m;\nVAR a;\nPROCEDURE print;\nBEGIN END print;\nBEGIN\n  prin;\n  a := 1\n"
              "END m;\n",
-             ERR("6:3", "Error 4: Unknown Identifier 'PRIN'") NOTE("6:3", "did you mean 'PRINT'?")},
+             ERR("6:3", "Error 4: Unknown Identifier 'PRIN'")
+                 NOTE("6:3", "did you mean 'print' (declared on line 3)?")},
         // Declared where the use cannot see it; no slip for the visible
         // name one edit away either.
         Case{"DeclaredLater",
              "MODULE m;\nVAR count;\nPROCEDURE p;\nBEGIN counts := 1 END p;\n"
              "VAR counts;\nBEGIN\nEND m;\n",
              ERR("4:7", "Error 4: Unknown Identifier 'COUNTS'")
-                 NOTE("5:5", "'COUNTS' is declared only later, on line 5: a name can be used "
+                 NOTE("5:5", "'counts' is declared only later, on line 5: a name can be used "
                              "only after its declaration")},
         Case{"ProcedureDeclaredLater",
              "MODULE m;\nPROCEDURE ping;\nBEGIN pong END ping;\n"
              "PROCEDURE pong;\nBEGIN ping END pong;\nBEGIN\nEND m;\n",
              ERR("3:7", "Error 4: Unknown Identifier 'PONG'")
-                 NOTE("4:11", "'PONG' is declared only later, on line 4: a name can be used "
+                 NOTE("4:11", "'pong' is declared only later, on line 4: a name can be used "
                               "only after its declaration")},
         // Later in a procedure around the use, which sees its names.
         Case{"DeclaredLaterInEnclosingProcedure",
              "MODULE m;\nPROCEDURE outer;\nPROCEDURE inner;\nBEGIN n := 1 END inner;\n"
              "VAR n;\nBEGIN END outer;\nBEGIN\nEND m;\n",
              ERR("4:7", "Error 4: Unknown Identifier 'N'")
-                 NOTE("5:5", "'N' is declared only later, on line 5: a name can be used only "
+                 NOTE("5:5", "'n' is declared only later, on line 5: a name can be used only "
                              "after its declaration")},
         // Later, but as a local of a later procedure: not visible even then.
         Case{"DeclaredInLaterProcedure",
              "MODULE m;\nPROCEDURE p;\nBEGIN x := 1 END p;\nPROCEDURE q;\nVAR x;\nBEGIN END q;\n"
              "BEGIN\nEND m;\n",
              ERR("3:7", "Error 4: Unknown Identifier 'X'")
-                 NOTE("5:5", "'X' is declared on line 5 inside a procedure, and is not visible "
-                             "here")},
+                 NOTE("5:5", "'x' belongs to the procedure 'q' on line 4 and can be used only "
+                             "inside it")},
         Case{"DeclaredInAnotherProcedure",
              "MODULE m;\nCONST step = 1;\nPROCEDURE p;\nCONST size = 1; steps = 2;\nBEGIN END p;\n"
              "BEGIN\n  WRITE steps\nEND m;\n",
              ERR("7:9", "Error 4: Unknown Identifier 'STEPS'")
-                 NOTE("4:17", "'STEPS' is declared on line 4 inside a procedure, and is not "
-                              "visible here")},
+                 NOTE("4:17", "'steps' belongs to the procedure 'p' on line 3 and can be used "
+                              "only inside it")},
         Case{"ModuleNameUsed",
              "MODULE sum;\nVAR a;\nBEGIN\n  a := sum\nEND sum;\n",
              ERR("4:8", "Error 4: Unknown Identifier 'SUM'")
-                 NOTE("1:8", "'SUM' is the module's own name, which declares nothing: it cannot be "
+                 NOTE("1:8", "'sum' is the module's own name, which declares nothing: it cannot be "
                              "used in statements or expressions")},
         Case{"ConstantAssigned",
              "MODULE m;\nCONST c = 1;\nBEGIN\n  c := 2\nEND m;\n",
              ERR("4:3", "Error 8: No Constant allowed here 'C'")
-                 NOTE("4:3", "'C' is a constant: its value is fixed where it is declared, and only "
+                 NOTE("4:3", "'c' is a constant: its value is fixed where it is declared, and only "
                              "a variable can be assigned")},
         Case{"ConstantComparedForAssignment",
              "MODULE m;\nCONST c = 1;\nBEGIN\n  c = 2\nEND m;\n",
              ERR("4:3", "Error 8: No Constant allowed here 'C'")
-                 NOTE("4:3", "'C' is a constant: its value is fixed where it is declared, and only "
+                 NOTE("4:3", "'c' is a constant: its value is fixed where it is declared, and only "
                              "a variable can be assigned")},
         Case{"ConstantAsCall",
              "MODULE m;\nCONST c = 1;\nBEGIN\n  c;\n  WRITE c\nEND m;\n",
              ERR("4:3", "Error 8: No Constant allowed here 'C'")
-                 NOTE("4:3", "'C' is a constant; only a procedure's name can stand alone as a "
+                 NOTE("4:3", "'c' is a constant; only a procedure's name can stand alone as a "
                              "statement")},
         Case{"ProcedureAsValue",
              "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN END p;\nBEGIN\n  a := p\nEND m;\n",
              ERR("6:8", "Error 5: Variable or Constant expected 'P'")
-                 NOTE("6:8", "'P' is a procedure: it is called as a statement of its own, and only "
+                 NOTE("6:8", "'p' is a procedure: it is called as a statement of its own, and only "
                              "constants and variables can stand in an expression")}),
     CaseName);
 
@@ -342,10 +347,18 @@ INSTANTIATE_TEST_SUITE_P(
              ERR("2:7", "Error 0: Scanner: Unexpected Char Found in Stream: \\xC3")
                  NOTE("2:7", "this is the character '\\xC3\\xB6' (U+00F6)")
                      NOTE("2:7", "names use only the letters A to Z, the digits 0 to 9 and '_'")},
+        // A Cyrillic letter that looks like no Latin one.
         Case{"CyrillicLetter",
-             "MODULE m;\nVAR \xD0\xB0;\nBEGIN\nEND m;\n",
+             "MODULE m;\nVAR \xD0\xB1;\nBEGIN\nEND m;\n",
              ERR("2:5", "Error 0: Scanner: Unexpected Char Found in Stream: \\xD0")
-                 NOTE("2:5", "this is the character '\\xD0\\xB0' (U+0430)")
+                 NOTE("2:5", "this is the character '\\xD0\\xB1' (U+0431)")
+                     NOTE("2:5", "names use only the letters A to Z, the digits 0 to 9 and '_'")},
+        // A word of another script, though its first letter looks like 'c':
+        // no slip of the keyboard.
+        Case{"WordInAnotherScript",
+             "MODULE m;\nVAR \xD1\x81\xD1\x83\xD0\xBC\xD0\xBC\xD0\xB0;\nBEGIN\nEND m;\n",
+             ERR("2:5", "Error 0: Scanner: Unexpected Char Found in Stream: \\xD1")
+                 NOTE("2:5", "this is the character '\\xD1\\x81' (U+0441)")
                      NOTE("2:5", "names use only the letters A to Z, the digits 0 to 9 and '_'")},
         // Any script: a character next to a name's characters, or where only
         // a name may stand, is taken for a letter of the name.
@@ -387,11 +400,12 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nVAR a;\nBEGIN\n  a :=\xC2\xA0" "1\nEND m;\n",
              ERR("4:7", "Error 0: Scanner: Unexpected Char Found in Stream: \\xC2")
                  NOTE("4:7", "this is a no-break space (U+00A0), an invisible character")},
-        // A Latin-1 file: the byte starts no UTF-8 character.
+        // A file without UTF-8, at a byte that neither Latin-1 nor
+        // Windows-1252 gives a character.
         Case{"ByteOfAnotherEncoding",
-             "MODULE m;\nVAR gr\xF6sse;\nBEGIN\nEND m;\n",
-             ERR("2:7", "Error 0: Scanner: Unexpected Char Found in Stream: \\xF6")
-                 NOTE("2:7", "this is the byte 0xF6, which starts no UTF-8 character")},
+             "MODULE m;\nVAR gr\x81sse;\nBEGIN\nEND m;\n",
+             ERR("2:7", "Error 0: Scanner: Unexpected Char Found in Stream: \\x81")
+                 NOTE("2:7", "this is the byte 0x81, which starts no UTF-8 character")},
         Case{"ControlByte",
              "MODULE m;\nBEGIN\x7F\nEND m;\n",
              ERR("2:6", "Error 0: Scanner: Unexpected Char Found in Stream: \\x7F")
@@ -453,11 +467,11 @@ INSTANTIATE_TEST_SUITE_P(
              "  IF a = 1 THEN a := 2 END ELSE a := 3 ELSE a := 4 END\nEND m;\n",
              ERR("4:40", EXPECTED("END", "ELSE"))},
         Case{"TwoEditsFromName",
-             "MODULE m;\nVAR count;\nBEGIN\n  WRITE cuont\nEND m;\n",
-             ERR("4:9", "Error 4: Unknown Identifier 'CUONT'")},
+             "MODULE m;\nVAR count;\nBEGIN\n  WRITE cuotn\nEND m;\n",
+             ERR("4:9", "Error 4: Unknown Identifier 'CUOTN'")},
         Case{"TwoEditsFromKeyword",
-             "MODULE m;\nVAR a;\nBEGIN\n  wihle a < 1 DO END\nEND m;\n",
-             ERR("4:3", "Error 4: Unknown Identifier 'WIHLE'")},
+             "MODULE m;\nVAR a;\nBEGIN\n  wihel a < 1 DO END\nEND m;\n",
+             ERR("4:3", "Error 4: Unknown Identifier 'WIHEL'")},
         // At a statement's start only keywords that may start a statement
         // are offered; a visible name only where its kind may stand.
         Case{"ThenAtStatementStart",
@@ -527,9 +541,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EndTooShort",
              "MODULE m;\nVAR a;\nBEGIN\n  a := 1\nEN m;\n",
              ERR("5:1", EXPECTED("END", "Identifier"))},
-        Case{"EndTransposed",
-             "MODULE m;\nVAR a;\nBEGIN\n  a := 1\nEDN m;\n",
-             ERR("5:1", EXPECTED("END", "Identifier"))},
         // A BEGIN after the statements of an IF: its END may be missing as
         // well as a ';'.
         Case{"BlockAfterThenBranch",
@@ -577,13 +588,15 @@ struct EditCase {
   bool oneEdit;
 };
 
-TEST(OneEditApart, CountsInsertionsDeletionsAndReplacementsLetterCaseAside) {
+TEST(OneEditApart, CountsInsertionsDeletionsReplacementsAndSwapsLetterCaseAside) {
   const EditCase cases[] = {
       {"WHIL", "WHILE", true},  {"WHILE", "WHIL", true}, {"ENDD", "END", true},
       {"begn", "BEGIN", true},  {"THAN", "THEN", true},  {"XND", "END", true},
       {"", "A", true},          {"A", "B", true},        {"END", "end", false},
-      {"END", "END", false},    {"COUTN", "COUNT", false}, {"AB", "ABCD", false},
-      {"ABCD", "ABDC", false},  {"", "", false},
+      {"END", "END", false},    {"COUTN", "COUNT", true}, {"AB", "ABCD", false},
+      {"ABCD", "ABDC", true},   {"", "", false},         {"EDN", "end", true},
+      {"BA", "AB", true},       {"ACBD", "ABDC", false}, {"ABCD", "BADC", false},
+      {"ABC", "CBA", false},
   };
   for (const EditCase& c : cases)
     EXPECT_EQ(OneEditApart(c.a, c.b), c.oneEdit) << c.a << " / " << c.b;

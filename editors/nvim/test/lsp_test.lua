@@ -55,7 +55,7 @@ local function test_diagnostics_come_and_go()
         'range of the diagnostic: %s', vim.inspect(d))
   check(d.severity == vim.diagnostic.severity.ERROR, 'severity: %s', tostring(d.severity))
   -- The message holds the name at fault and, on a line of its own, the hint.
-  check(d.message:match("^Error 4: Unknown Identifier 'MEEN'\n.*'MEAN'") ~= nil, 'message: %q', d.message)
+  check(d.message:match("^Error 4: Unknown Identifier 'MEEN'\n.*'mean'") ~= nil, 'message: %q', d.message)
   check(d.source == 'parser', 'source: %q', tostring(d.source))
 
   -- Mend the name as a user would, in the buffer; the change goes to the

@@ -43,7 +43,7 @@ test('with parser --lsp the editor gets diagnostics, hover, definition and the o
     const [diagnostic, ...more] = diagnostics();
     assert.deepEqual(more, []);
     // The message holds the name at fault and, on a line of its own, the hint.
-    assert.match(diagnostic.message, /^Error 4: Unknown Identifier 'MEEN'\n.*'MEAN'/);
+    assert.match(diagnostic.message, /^Error 4: Unknown Identifier 'MEEN'\n.*'mean'/);
     assert.equal(diagnostic.severity, editor.vscode.DiagnosticSeverity.Error);
     assert.equal(diagnostic.source, 'parser');
     assert.equal(diagnostic.code, 'E4');
