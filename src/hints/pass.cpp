@@ -40,6 +40,7 @@ const std::vector<RulesOf>& RuleTable() {
       {"E5", {NameHidden, ProcedureAsValue}},
       {"E8", {NameHidden, ConstantAssigned}},
       {"L1", {LiteralTooLarge}},
+      {"F5", {NestedTooDeeply}},
       {"W1", {ModuleEndName}},
       {"W2", {CodeAfterEnd}},
   };

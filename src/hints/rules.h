@@ -43,6 +43,7 @@ bool ProcedureParentheses(const Scene& s, HintList& hints);
 bool ThenOrDoMissing(const Scene& s, HintList& hints);
 bool EndPunctuation(const Scene& s, HintList& hints);
 bool EndMissing(const Scene& s, HintList& hints);
+bool NestedTooDeeply(const Scene& s, HintList& hints);  // F5
 
 // rules_names.cpp (E4, E5 and E8)
 bool ModuleNameUsed(const Scene& s, HintList& hints);

@@ -586,4 +586,14 @@ bool EndPunctuation(const Scene& s, HintList& hints) {
   return true;
 }
 
+// F5: the nesting guard is the only way a check ends with a stack overflow,
+// so the cause is certain: the program nests deeper than the checker follows.
+bool NestedTooDeeply(const Scene&, HintList& hints) {
+  hints.push_back({"the program puts blocks, IFs, WHILEs, procedures or parentheses inside one "
+                   "another more deeply than the checker can follow, so it could not be checked "
+                   "beyond this point",
+                   {}});
+  return true;
+}
+
 }  // namespace hinting

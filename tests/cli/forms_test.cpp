@@ -285,7 +285,8 @@ TEST(cli, StackOverflowHasThePlaceOfItsToken) {
   const Ran gnu = RunParser(dir, {"--format=gnu", src});
   std::smatch m;
   ASSERT_TRUE(std::regex_match(gnu.out, m,
-                               std::regex(".*:1:([0-9]+): error: Stack overflow\n")))
+                               std::regex(".*:1:([0-9]+): error: Stack overflow\n"
+                                          ".*:1:[0-9]+: note: the program puts blocks.*\n")))
       << gnu.out;
   const int column = std::stoi(m[1]);
   EXPECT_GT(column, 28) << "the place of a '('";

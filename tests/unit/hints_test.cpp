@@ -432,6 +432,20 @@ INSTANTIATE_TEST_SUITE_P(
                              "or A-F after it")}),
     CaseName);
 
+// The one failure at a token of the program: nesting deeper than the checker
+// follows gets a plain sentence beside its report's words.
+TEST(Hints, NestingTooDeepIsSaidPlainly) {
+  std::string source = "MODULE m;\nVAR a;\nBEGIN\n  a := ";
+  source += std::string(static_cast<std::size_t>(RunStackNesting()) + 5, '(');
+  source += "1\nEND m;\n";
+  const CheckResult r = WithHints(source);
+  ASSERT_EQ(r.findings.size(), 1u);
+  EXPECT_EQ(r.findings[0].code, "F5");
+  ASSERT_EQ(r.findings[0].hints.size(), 1u);
+  EXPECT_EQ(r.findings[0].hints[0].text.rfind("the program puts blocks, IFs, WHILEs", 0), 0u)
+      << r.findings[0].hints[0].text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Warnings, Hinted,
     testing::Values(

@@ -196,7 +196,7 @@ test("typing a fault underlines its token, and mending it clears the mark", asyn
   assert.equal(await status(page), "5: Error 4: Unknown Identifier\n");
   assert.deepEqual(await marks(page), [{ severity: "error", text: "meen", line: 4 }]);
   assert.equal(await page.textContent(".cm-inline-message"), "Error 4: Unknown Identifier");
-  assert.deepEqual(await page.locator("#findings .hints li").allTextContents(), ["did you mean 'mean' (declared on line 2)?"]);
+  assert.deepEqual(await page.locator("#findings .hints li").allTextContents(), ["did you mean 'mean' (declared on line 2)? Replace 'meen' with 'mean'"]);
   assert.equal(await nothingFound(), false);
   // Hovered, the mark shows the message, from the checker.
   await page.hover(".cm-lintRange-error");

@@ -136,7 +136,12 @@ test("each construct nests to the limit, and one level more is a stack overflow"
 test("a source nested 100 times deeper than the limit is a stack overflow, and the next check works", () => {
   const clean = examples.find((e) => e.name === "clean");
   for (const [kind, source] of Object.entries(NESTINGS)) {
-    assert.equal(checker.check(source(100 * checker.nesting)).console, STACK_OVERFLOW, kind);
+    const deep = checker.check(source(100 * checker.nesting));
+    assert.equal(deep.console, STACK_OVERFLOW, kind);
+    // Beside the report's exact words, the finding says in plain English what happened.
+    const finding = deep.result.findings.at(-1);
+    assert.equal(finding.message, "Stack overflow", kind);
+    assert.match(finding.hints[0]?.text ?? "", /more deeply than the checker can follow/, kind);
     assert.equal(checker.check(clean.text).console, clean.expected, `${kind}: the next check`);
   }
 });
