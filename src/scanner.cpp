@@ -588,3 +588,8 @@ void GetSymbol() {
     Sync(c);  // a comment: scan again after it
   }
 }
+
+TokenExtent GetSymbolAndOffsets() {
+  GetSymbol();
+  return TokenOffsets();
+}

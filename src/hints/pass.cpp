@@ -68,7 +68,7 @@ void AddHints(CheckResult& result, std::string_view source) {
 
 void AddHints(CheckResult& result, TextTokens& tokens) {
   if (result.findings.empty()) return;
-  const hinting::Text text(tokens.Text());
+  const hinting::Text text(tokens.Text(), tokens);
   const FaultFacts none;
   const Finding* error = result.Error();
   for (Finding& finding : result.findings)
