@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -425,4 +427,14 @@ std::string LookupProgram(int declarations, int uses, std::uint64_t seed,
   }
   s += "END Lookup;\r\n";
   return s;
+}
+
+std::string WithUnknownNameNearItsEnd(std::string text) {
+  const std::size_t write = text.rfind("WRITE ");
+  if (write == std::string::npos) {
+    std::fprintf(stderr, "the generated program has no WRITE\n");
+    std::exit(2);
+  }
+  text.insert(write + std::strlen("WRITE "), "undeclared0 + ");
+  return text;
 }

@@ -43,3 +43,8 @@ void GenerateProgram(Profile profile, std::uint64_t bytes, std::uint64_t seed,
 // to each name's own entry.
 std::string LookupProgram(int declarations, int uses, std::uint64_t seed,
                           bool names, std::uint64_t& comparisons);
+
+// The program `text` with one unknown name in its last WRITE, which a
+// generated program of some size has near its end: a check reads nearly
+// all of it and then fails. Exits if the program has no WRITE.
+std::string WithUnknownNameNearItsEnd(std::string text);

@@ -213,18 +213,6 @@ double MedianCheck(const Document& document, CheckOptions options, int runs) {
   return Median(timing.ms);
 }
 
-// The clean program with one unknown name in its last WRITE, which is near
-// its end: the check reads nearly all of it and then fails.
-std::string WithUnknownNameNearItsEnd(std::string text) {
-  const std::size_t write = text.rfind("WRITE ");
-  if (write == std::string::npos) {
-    std::fprintf(stderr, "lsp_bench: the generated program has no WRITE\n");
-    std::exit(2);
-  }
-  text.insert(write + std::strlen("WRITE "), "undeclared0 + ");
-  return text;
-}
-
 int LineOf(const std::string& text, std::size_t offset) {
   return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }

@@ -12,7 +12,9 @@
 //   - a teacher's folder: many small files checked by one `parser
 //     --format=gnu` run, by the README's shell loop, and read by `cat`;
 //   - the cost of one check of a small source in the process (CheckText in a
-//     loop on the run stack).
+//     loop on the run stack); and of a 1 MB source, clean and with an
+//     unknown name near its end, plainly and with hints, in turns: what the
+//     hints add after a finding, in plain checks of it.
 //
 //   - a file and a pipe: the console form on a file by path and on the same
 //     bytes through a pipe, and the GNU form on the pipe, each also for
@@ -536,6 +538,79 @@ void CheckLoop(void* context) {
     loop.clean += CheckText(loop.source, loop.options).outcome == Outcome::Clean;
 }
 
+// The checks of a large source, plainly and with hints, in turns on the
+// run stack: `rounds` times a loop of `checks` checks of each; each keeps
+// its best time per check.
+struct LargeChecks {
+  std::string_view source;
+  int checks;
+  int rounds;
+  double plain = 1e30, hints = 1e30;  // seconds per check
+  bool clean = false;
+};
+
+double TimeChecks(std::string_view source, const CheckOptions& options, int checks, bool& clean) {
+  const double start = Now();
+  for (int i = 0; i < checks; ++i) clean = CheckText(source, options).outcome == Outcome::Clean;
+  return (Now() - start) / checks;
+}
+
+void LargeLoop(void* context) {
+  LargeChecks& l = *static_cast<LargeChecks*>(context);
+  CheckOptions plain, hints;
+  hints.hints = true;
+  for (int r = 0; r < l.rounds; ++r) {
+    bool cleanPlain = false, cleanHints = false;
+    l.plain = std::min(l.plain, TimeChecks(l.source, plain, l.checks, cleanPlain));
+    l.hints = std::min(l.hints, TimeChecks(l.source, hints, l.checks, cleanHints));
+    l.clean = cleanPlain && cleanHints;
+  }
+}
+
+// What hints cost after a finding on a large source (a 1 MB program with
+// an unknown name near its end, the usual state in an editor), against the
+// plain check of it, and on the same program clean, where hints are never
+// made: after a finding they may add at most the cost of one plain check,
+// and nothing to a clean source.
+void PerCheckLarge(const Options& o) {
+  std::string clean;
+  {
+    const std::string path = Generate(Profile::Typical, "large", 1 << 20, o);
+    std::ifstream in(path, std::ios::binary);
+    clean.assign(std::istreambuf_iterator<char>(in), {});
+    std::remove(path.c_str());
+  }
+  const std::string faulty = WithUnknownNameNearItsEnd(clean);
+  struct Source {
+    const char* name;
+    std::string_view text;
+    bool clean;
+  };
+  const Source sources[] = {{"1 MB, clean", clean, true},
+                            {"1 MB, an unknown name near its end", faulty, false}};
+  const int rounds = std::max(o.runs, 1) * 5;
+  for (const Source& src : sources) {
+    LargeChecks l{src.text, 10, rounds};
+    if (!OnRunStack(LargeLoop, &l)) {
+      std::fprintf(stderr, "no run stack\n");
+      std::exit(1);
+    }
+    if (l.clean != src.clean) {
+      std::fprintf(stderr, "the %s source is not what it should be\n", src.name);
+      std::exit(1);
+    }
+    const double added = (l.hints - l.plain) / l.plain;
+    std::printf("per check: %-36s %7zu bytes: plain %6.3f ms, with hints %6.3f ms: the hints add "
+                "%.2f plain checks",
+                src.name, src.text.size(), l.plain * 1e3, l.hints * 1e3, added);
+    if (src.clean)
+      std::printf("\n");
+    else
+      std::printf(" (target at most 1): %s\n", Verdict(added <= 1));
+  }
+  std::printf("(best of %d rounds of 10 checks each, plain and with hints in turns)\n\n", rounds);
+}
+
 void PerCheck(const Options& o) {
   std::string typical;
   {
@@ -598,6 +673,7 @@ void PerCheck(const Options& o) {
                 src.name, src.text.size(), onStack * 1e6 / kChecks, handedOver * 1e6 / kChecks);
   }
   std::printf("\n");
+  PerCheckLarge(o);
 }
 
 Options Parse(int argc, char** argv) {

@@ -1,6 +1,10 @@
 #include "fault.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -36,61 +40,149 @@ constexpr Step kSteps[] = {
     {symDo, Construct::WhileCondition, Construct::WhileBody},
 };
 
-constexpr bool StepsStartAtProcedure() {
-  for (const Step& step : kSteps)
-    if (step.keyword < symProcedure) return false;
-  return symEnd >= symProcedure;
+// Where the rows of each kind stand in kSteps: a keyword's rows follow one
+// another, so Take looks only at those of the token's kind, the one row of
+// most keywords. A kind without rows (below PROCEDURE, WRITE, END) has none.
+struct StepRows {
+  unsigned char first = 0, count = 0;
+};
+
+constexpr std::array<StepRows, kSymbolCount> kRowsOf = [] {
+  std::array<StepRows, kSymbolCount> rows{};
+  for (std::size_t i = 0; i < std::size(kSteps); ++i) {
+    StepRows& r = rows[kSteps[i].keyword];
+    if (r.count == 0) r.first = static_cast<unsigned char>(i);
+    ++r.count;
+  }
+  return rows;
+}();
+
+constexpr bool EachKeywordsRowsFollowOneAnother() {
+  for (std::size_t i = 0; i < std::size(kSteps); ++i) {
+    const StepRows r = kRowsOf[kSteps[i].keyword];
+    if (i < r.first || i >= r.first + r.count) return false;
+  }
+  return true;
 }
-static_assert(StepsStartAtProcedure(), "Take skips the kinds below PROCEDURE");
+static_assert(EachKeywordsRowsFollowOneAnother(), "Take reads a keyword's rows as one run");
+
+constexpr bool NoRowsBelowProcedure() {
+  for (int k = 0; k < symProcedure; ++k)
+    if (kRowsOf[k].count != 0) return false;
+  return kRowsOf[symEnd].count == 0;
+}
+static_assert(NoRowsBelowProcedure(), "Take skips the kinds below PROCEDURE, and END has its own way");
+
+// What keyword `sym` does when the innermost open construct is
+// `innermost`: opens `to` inside it, turns it into `to`, closes it, or
+// nothing. Each outline applies it to its own stack.
+struct Effect {
+  enum What : std::uint8_t { None, Open, Turn, Close } what = None;
+  Construct to{};
+};
+
+[[gnu::always_inline]] inline Effect EffectOf(TSymbol sym, std::optional<Construct> innermost) {
+  if (sym == symEnd) return {innermost ? Effect::Close : Effect::None};
+  const StepRows rows = kRowsOf[sym];
+  for (const Step& step : std::span(kSteps).subspan(rows.first, rows.count)) {
+    if (!step.from) return {Effect::Open, step.to};
+    if (innermost == step.from) return {Effect::Turn, step.to};
+  }
+  return {};
+}
+
+// The name of the module or procedure whose keyword starts at `keyword`:
+// the name that follows it, if it does before `end`; upper case and at
+// most kMaxIdLength characters, as the scanner keeps it.
+std::string NameAfter(std::string_view text, std::size_t keyword, std::size_t end) {
+  TokenReader reader(text, keyword);
+  ScannedToken t;
+  if (!reader.Next(t) || !reader.Next(t) || t.kind != symIdent || t.begin >= end) return {};
+  std::string name(text.substr(t.begin, std::min(t.end - t.begin, kMaxIdLength)));
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
 
 }  // namespace
 
 void ConstructOutline::Take(TSymbol sym, std::size_t at) {
   closedBefore.reset();
   if (sym < symProcedure) return;  // no kind below PROCEDURE opens or closes one
-  if (sym == symEnd) {
-    if (open.empty()) return;
-    closedBefore = open.back().kind;
-    open.pop_back();
-    offsets.pop_back();
-    return;
-  }
-  for (const Step& step : kSteps) {
-    if (step.keyword != sym) continue;
-    if (!step.from) {
-      open.push_back({step.to, {}, {}});
+  const Effect effect = EffectOf(sym, Innermost());
+  switch (effect.what) {
+    case Effect::None: break;
+    case Effect::Open:
+      open.push_back({effect.to, {}, {}});
       offsets.push_back(at);
-    } else if (Innermost() == step.from) {
-      open.back().kind = step.to;
-    } else {
-      continue;
-    }
-    return;
+      break;
+    case Effect::Turn: open.back().kind = effect.to; break;
+    case Effect::Close:
+      closedBefore = open.back().kind;
+      open.pop_back();
+      offsets.pop_back();
+      break;
   }
 }
 
 void NoteOpenConstructs(FaultFacts& fault, TextTokens& tokens, Position at) {
-  const std::string_view text = tokens.Text();
-  const LineIndex lines(text);
-  ConstructOutline outline;
-  bool nameNext = false;  // the token after MODULE or PROCEDURE names it
-  for (const ScannedToken& t : tokens.Before(lines.Offset(at))) {
+  // Before changing this, run what rescan.h names: this reads every token
+  // before the fault, so it is most of what hints cost on a large source.
+  //
+  // Only the keywords matter here (and an unexpected character, which
+  // ends it): the reading hands over no other token.
+  static constexpr std::uint64_t kKinds = [] {
+    std::uint64_t kinds = KindSet({symUnknown, symEnd});
+    for (const Step& step : kSteps) kinds |= KindSet({step.keyword});
+    return kinds;
+  }();
+  // The constructs open, outermost first, each with its keyword's offset
+  // and place: kept small, as thousands open and close before the fault.
+  struct Opened {
+    Construct kind;
+    std::size_t offset;
+    Position place;
+  };
+  std::vector<Opened> open;
+  std::optional<Construct> closed;  // by the END taken last, if that was the last keyword
+  std::size_t lastKeyword = 0;
+  bool scanned = true;
+  tokens.ReadToPlace(at, kKinds, [&](const ScannedToken& t, const auto& placeOf) {
     // The text before the fault scans as the check read it, or it is not
     // the text checked: no facts beat wrong ones.
-    if (t.kind == symUnknown) return;
-    if (nameNext && t.kind == symIdent) {
-      // Upper case and at most kMaxIdLength characters, as the scanner keeps it.
-      std::string& name = outline.open.back().name;
-      name = text.substr(t.begin, std::min(t.end - t.begin, kMaxIdLength));
-      for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (t.kind == symUnknown) {
+      scanned = false;
+      return false;
     }
-    nameNext = t.kind == symModule || t.kind == symProcedure;
-    outline.Take(t.kind, t.begin);
+    lastKeyword = t.begin;
+    closed.reset();
+    const Effect effect = EffectOf(t.kind, open.empty() ? std::nullopt : std::optional(open.back().kind));
+    switch (effect.what) {
+      case Effect::None: break;
+      case Effect::Open: open.push_back({effect.to, t.begin, placeOf()}); break;
+      case Effect::Turn: open.back().kind = effect.to; break;
+      case Effect::Close:
+        closed = open.back().kind;
+        open.pop_back();
+        break;
+    }
+    return true;
+  });
+  if (!scanned) return;
+  const std::size_t faultAt = tokens.Offset(at);
+  // What an END closed counts only if no token stands between it and the
+  // fault: the reading handed over none but keywords.
+  if (closed) {
+    const auto before = tokens.EndingBefore(faultAt);
+    if (!before || before->begin != lastKeyword) closed.reset();
   }
-  for (std::size_t i = 0; i < outline.open.size(); ++i)
-    outline.open[i].keyword = lines.Place(outline.offsets[i]);
-  fault.open.assign(std::make_move_iterator(outline.open.rbegin()),
-                    std::make_move_iterator(outline.open.rend()));
-  fault.closedBefore = outline.closedBefore;
+  const std::string_view text = tokens.Text();
+  fault.open.clear();
+  for (auto o = open.rbegin(); o != open.rend(); ++o) {
+    tokens.NotePlace(o->offset, o->place);
+    const bool named = o->kind == Construct::ModuleHead || o->kind == Construct::ModuleBody ||
+                       o->kind == Construct::ProcedureHead || o->kind == Construct::ProcedureBody;
+    fault.open.push_back({o->kind, o->place, named ? NameAfter(text, o->offset, faultAt) : ""});
+  }
+  fault.closedBefore = closed;
 }

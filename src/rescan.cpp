@@ -2,55 +2,39 @@
 
 #include <algorithm>
 
-#include "diagnostics.h"
-#include "failure.h"
-#include "result.h"
-#include "scanner.h"
 #include "source.h"
 
-namespace {
-
-// The token of kind `kind` at `e` of a run of the scanner that started at
-// byte `at` of the text. A text in memory fits its offsets in a size_t.
-ScannedToken At(std::size_t at, TokenExtent e, TSymbol kind) {
-  return {at + static_cast<std::size_t>(e.begin), at + static_cast<std::size_t>(e.end), kind};
+TokenReader::TokenReader(std::string_view text, std::size_t from) : text_(text), at_(from) {
+  InitDiagnostics(scratch_, TokenSpan);
+  StartAt(std::min(from, text.size()));
 }
 
-}  // namespace
+TokenReader::~TokenReader() { ReleaseSource(); }
 
-bool ScanText(std::string_view text, std::size_t from,
-              const std::function<bool(const ScannedToken&)>& take) {
-  CheckResult scratch;  // where the diagnostic of an unexpected character goes
-  InitDiagnostics(scratch, TokenSpan);
-  // Each character or number that the scanner stops at ends one run of it;
-  // the next run starts after that token, as a scan after a token does.
-  for (std::size_t at = from; at <= text.size();) {
-    ScannedToken stop{};
-    try {
-      OpenMemorySource(text.substr(at), 0);
-      StartScan();
-      for (GetSymbol(); Sym != symNone; GetSymbol()) {
-        const TokenExtent e = TokenOffsets();
-        if (!take(At(at, e, Sym))) {
-          ReleaseSource();
-          return true;
-        }
-      }
-      ReleaseSource();
-      return false;
-    } catch (const RunEnded&) {
-      const std::size_t bad = at + static_cast<std::size_t>(TokenOffsets().begin);
-      stop = {bad, bad + 1, symUnknown};
-    } catch (const Failure&) {
-      const TokenExtent e = TokenOffsets();
-      stop = At(at, e, symNumber);
-    }
-    ReleaseSource();
-    scratch.findings.clear();
-    if (!take(stop)) return true;
-    at = stop.end;
-  }
-  return false;
+void TokenReader::StartAt(std::size_t at) {
+  at_ = at;
+  OpenMemorySource(text_.substr(at), 0);
+  StartScan();
+}
+
+ScannedToken TokenReader::Stop(TSymbol kind) {
+  const TokenExtent e = TokenOffsets();
+  const std::size_t begin = at_ + static_cast<std::size_t>(e.begin);
+  // An unexpected character is one byte long; the scanner ends its run
+  // before it.
+  const std::size_t end = kind == symUnknown ? begin + 1 : at_ + static_cast<std::size_t>(e.end);
+  stoppedAt_ = Place();
+  // The next run starts after this token, as a scan after a token does.
+  scratch_.findings.clear();
+  ReleaseSource();
+  StartAt(end);
+  return {begin, end, kind};
+}
+
+std::optional<Position> TokenReader::Place() const {
+  if (stoppedAt_) return stoppedAt_;
+  if (at_ != 0) return std::nullopt;
+  return TokenSpan().start;
 }
 
 std::span<const ScannedToken> TextTokens::Before(std::size_t offset) {
@@ -67,14 +51,40 @@ std::optional<ScannedToken> TextTokens::EndingBefore(std::size_t offset) {
   return before.empty() ? std::nullopt : std::optional<ScannedToken>(before.back());
 }
 
+void TextTokens::Reserve(std::size_t offset) {
+  // Room for the tokens up to `offset` at once, at some four bytes a token:
+  // growing the vector step by step, for a large text, costs more than the
+  // reading. Later reads grow it as usual.
+  if (read_.empty()) read_.reserve(std::min(offset, text_.size()) / 4 + 16);
+}
+
 void TextTokens::ReadTo(std::size_t offset) {
-  // Room for the tokens of a text of usual density at once: growing the
-  // vector step by step, for a large text, costs more than the reading.
-  if (read_.empty()) read_.reserve(text_.size() / 4);
   if (ended_ || (!read_.empty() && read_.back().begin >= offset)) return;
-  ended_ = !ScanText(text_, next_, [&](const ScannedToken& t) {
+  Reserve(offset);
+  TokenReader reader(text_, next_);
+  for (ScannedToken t; reader.Next(t);) {
     read_.push_back(t);
-    next_ = t.end;
-    return t.begin < offset;
-  });
+    if (t.begin >= offset) {
+      next_ = t.end;
+      return;
+    }
+  }
+  ended_ = true;
+}
+
+const LineIndex& TextTokens::Lines() {
+  if (!lines_) lines_.emplace(text_);
+  return *lines_;
+}
+
+Position TextTokens::Place(std::size_t offset) {
+  for (const auto& [at, place] : places_)
+    if (at == offset) return place;
+  return Lines().Place(offset);
+}
+
+std::size_t TextTokens::Offset(Position place) {
+  for (const auto& [at, noted] : places_)
+    if (noted == place) return at;
+  return Lines().Offset(place);
 }

@@ -1,15 +1,31 @@
 // The scanner run again over a text in memory, after a check has ended,
 // for the passes that read tokens the check never reached (hints read what
 // follows the fault).
+//
+// Before changing this, run tests/unit/rescan_test.cpp, fault_test.cpp and
+// the hint tables, and the benchmarks that show what a finding costs on a
+// large source, `parser_bench --only per-check` (its 1 MB rows) and
+// `lsp_bench` (the unknown name near the end), beside the build before the
+// change. The hints may add at most one plain check to a check: the reading
+// below is most of that, so it costs a call of the scanner a token and no
+// more (the loop is inline, with nothing on its path that allocates or
+// calls through a pointer).
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "diagnostics.h"
+#include "failure.h"
+#include "line_index.h"
+#include "result.h"
+#include "scanner.h"
 #include "symbols.h"
 
 struct ScannedToken {
@@ -17,18 +33,82 @@ struct ScannedToken {
   TSymbol kind = symUnknown;
 };
 
-// Scans `text` from byte `from` (0, or the end of a token), handing each
-// token to `take` until it returns false or the text ends; returns whether
-// `take` stopped it. Goes on where a check would stop: an unexpected
-// character is a token of kind symUnknown, one byte long; a number that does
-// not convert is a token of kind symNumber. Uses the scanner's state, so it
-// runs only when no check does.
-bool ScanText(std::string_view text, std::size_t from,
-              const std::function<bool(const ScannedToken&)>& take);
+// Reads the tokens of `text` one at a time, from byte `from` (0, or the end
+// of a token), in a loop the caller drives:
+//
+//   TokenReader reader(text, from);
+//   for (ScannedToken t; reader.Next(t);) ...
+//
+// Goes on where a check would stop: an unexpected character is a token of
+// kind symUnknown, one byte long; a number that does not convert is a token
+// of kind symNumber. Holds the scanner's state while it lives, so it lives
+// only when no check runs and no other reader does.
+class TokenReader {
+ public:
+  explicit TokenReader(std::string_view text, std::size_t from = 0);
+  ~TokenReader();
+  TokenReader(const TokenReader&) = delete;
+  TokenReader& operator=(const TokenReader&) = delete;
 
-// The tokens of a text from its start, read by ScanText once for all who ask
-// after a check (the fault's record, then the hints) and only as far as they
-// ask: the token before a point needs every token before it.
+  // The next token into `token`; false once the text has ended.
+  bool Next(ScannedToken& token) {
+    if (stoppedAt_) [[unlikely]]
+      stoppedAt_.reset();
+    if (ended_) return false;
+    TokenExtent e;
+    try {
+      e = GetSymbolAndOffsets();
+    } catch (const RunEnded&) {
+      token = Stop(symUnknown);
+      return true;
+    } catch (const Failure&) {
+      token = Stop(symNumber);
+      return true;
+    }
+    if (Sym == symNone) {
+      ended_ = true;
+      return false;
+    }
+    // A text in memory fits its offsets in a size_t.
+    token = {at_ + static_cast<std::size_t>(e.begin), at_ + static_cast<std::size_t>(e.end), Sym};
+    return true;
+  }
+
+  // The check's place (line and column from 1) of the token just read, or
+  // after the last, of the text's end, as the scanner counts it: only where
+  // it has read the text from its start without a stop, as the check did.
+  std::optional<Position> Place() const;
+
+ private:
+  // The token at which the scanner stopped a run (as a check would end);
+  // starts the next run after it.
+  ScannedToken Stop(TSymbol kind);
+  // Starts the scanner afresh at byte `at`.
+  void StartAt(std::size_t at);
+
+  std::string_view text_;
+  std::size_t at_;  // where the scanner's current run started
+  bool ended_ = false;
+  std::optional<Position> stoppedAt_;  // the place of the token Stop gave, if known
+  CheckResult scratch_;  // where the diagnostic of an unexpected character goes
+};
+
+// Hands each token of `text` from `from` on to `take` until it returns
+// false or the text ends; returns whether `take` stopped it.
+template <typename Take>
+bool ScanText(std::string_view text, std::size_t from, Take&& take) {
+  TokenReader reader(text, from);
+  for (ScannedToken t; reader.Next(t);)
+    if (!take(std::as_const(t))) return true;
+  return false;
+}
+
+// The tokens of a text from its start, read once for all who ask after a
+// check (the fault's record, then the hints) and only as far as they ask:
+// the token before a point needs every token before it. With them, the
+// check's places in the text: those the scanner gave as it read, else from
+// the text's line index, made only when a place is asked that it did not
+// give.
 class TextTokens {
  public:
   explicit TextTokens(std::string_view text) : text_(text) {}
@@ -43,12 +123,86 @@ class TextTokens {
   // that begins before it may reach past it.
   std::optional<ScannedToken> EndingBefore(std::size_t offset);
 
+  // The first reading, the fault's: reads the tokens from the text's start
+  // up to the first one at or after the check's place `at`, and hands each
+  // one before it whose kind is in `kinds` (see KindSet), in order, to
+  // `take`, which returns false to stop. Keeps each token read, as Before
+  // does, and the place of the one at `at`. The second argument to `take`
+  // gives the place of the token it is handed.
+  template <typename Take>
+  void ReadToPlace(Position at, std::uint64_t kinds, Take&& take);
+
+  // The check's place of byte `offset` (at most the text's size), and the
+  // byte offset of a place, as LineIndex gives them.
+  Position Place(std::size_t offset);
+  std::size_t Offset(Position place);
+  // Notes the place of byte `offset`, as the scanner gave it, so that
+  // neither of the two above needs the line index for it.
+  void NotePlace(std::size_t offset, Position place) { places_.emplace_back(offset, place); }
+
+  const LineIndex& Lines();
+
  private:
   // Reads on until a token begins at or after `offset`, or the tokens end.
   void ReadTo(std::size_t offset);
+  // Room for the tokens of a text of usual density up to `offset`.
+  void Reserve(std::size_t offset);
+  static bool Precedes(Position a, Position b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  }
 
   std::string_view text_;
   std::vector<ScannedToken> read_;
   std::size_t next_ = 0;  // where the next token is looked for
   bool ended_ = false;
+  std::vector<std::pair<std::size_t, Position>> places_;  // noted, a few
+  std::optional<LineIndex> lines_;
 };
+
+// The kinds `kinds` as a set for ReadToPlace.
+constexpr std::uint64_t KindSet(std::initializer_list<TSymbol> kinds) {
+  std::uint64_t set = 0;
+  for (const TSymbol k : kinds) set |= std::uint64_t{1} << k;
+  return set;
+}
+static_assert(symNone < 64, "a kind set holds every kind");
+
+template <typename Take>
+void TextTokens::ReadToPlace(Position at, std::uint64_t kinds, Take&& take) {
+  const auto wanted = [kinds](TSymbol k) { return (kinds >> k) & 1; };
+  // Tokens read already have no places but from the line index.
+  if (!read_.empty() || ended_) {
+    for (const ScannedToken& t : Before(Offset(at)))
+      if (wanted(t.kind) && !take(t, [&] { return Place(t.begin); })) return;
+    return;
+  }
+  Reserve(text_.size());
+  TokenReader reader(text_);
+  for (ScannedToken t; reader.Next(t);) {
+    read_.push_back(t);
+    // The scanner has counted the lines up to its look-ahead, at most one
+    // line end past the token: only a token on the line of `at`, or the
+    // one before, needs its place asked.
+    if (LineNr >= at.line) [[unlikely]] {
+      const std::optional<Position> place = reader.Place();
+      if (!place || !Precedes(*place, at)) {
+        next_ = t.end;
+        if (place == at) {
+          NotePlace(t.begin, at);
+          // A token lies on one line: its end is as many columns on.
+          if (t.end - t.begin <= static_cast<std::size_t>(INT32_MAX - at.column))
+            NotePlace(t.end, {at.line, at.column + static_cast<std::int32_t>(t.end - t.begin)});
+        }
+        return;
+      }
+    }
+    if (wanted(t.kind) && !take(std::as_const(t), [&] { return reader.Place().value_or(Position{}); })) {
+      next_ = t.end;
+      return;
+    }
+  }
+  ended_ = true;
+  // The text ends before `at`: the place of its end, where a check ends
+  // that expected more.
+  if (reader.Place() == at) NotePlace(text_.size(), at);
+}

@@ -570,3 +570,8 @@ void GetSymbol() {
     Sync(c);  // a comment: scan again after it
   }
 }
+
+TokenExtent GetSymbolAndOffsets() {
+  GetSymbol();
+  return TokenOffsets();
+}

@@ -49,3 +49,7 @@ struct TokenExtent {
   std::uint64_t begin = 0, end = 0;
 };
 TokenExtent TokenOffsets();
+
+// GetSymbol, then TokenOffsets, in one call: for a pass that reads a text's
+// tokens again after a check and wants the offsets of each.
+TokenExtent GetSymbolAndOffsets();

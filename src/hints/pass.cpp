@@ -83,7 +83,7 @@ void AddHints(CheckResult& result, std::string_view source) {
 
 void AddHints(CheckResult& result, TextTokens& tokens) {
   if (result.findings.empty()) return;
-  const hinting::Text text(tokens.Text());
+  const hinting::Text text(tokens.Text(), tokens);
   const FaultFacts none;
   // The first error and the warnings before it: the parser's facts are those
   // of the first error, and later errors come after recovery.

@@ -50,13 +50,17 @@ inline std::string UpperCase(std::string_view s) {
 }
 
 // The source with its line index, to turn a position into a byte offset and
-// back.
+// back: the places the check's tokens know (which need no line index for
+// those the scanner gave as it read them), or its own.
 class Text {
  public:
-  explicit Text(std::string_view source) : bytes(source), lines_(source) {}
+  explicit Text(std::string_view source) : bytes(source), own_(std::in_place, source), places_(&*own_) {}
+  Text(std::string_view source, TextTokens& tokens) : bytes(source), places_(&tokens) {}
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
 
-  std::size_t Offset(Position p) const { return lines_.Offset(p); }
-  Position At(std::size_t offset) const { return lines_.Place(offset); }
+  std::size_t Offset(Position p) const { return places_->Offset(p); }
+  Position At(std::size_t offset) const { return places_->Place(offset); }
   Span SpanOf(std::size_t begin, std::size_t end) const { return {At(begin), At(end)}; }
 
   // The byte at `offset`, or 0 past either end.
@@ -67,7 +71,8 @@ class Text {
   std::string_view bytes;
 
  private:
-  LineIndex lines_;
+  std::optional<TextTokens> own_;
+  TextTokens* places_;
 };
 
 // The end of the comment that opens at `open` (its "(*"): the byte after the
