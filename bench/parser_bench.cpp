@@ -21,7 +21,7 @@
 // Usage: parser_bench [--mb N] [--big-mb N] [--runs N] [--dir DIR] [--files N]
 //                     [--baseline PARSER] [--only PART]
 // where PART is one of throughput, lookup, memory, forms, streams, folder,
-// per-check, startup.
+// per-check, startup, adversarial.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <spawn.h>
@@ -600,6 +600,78 @@ void PerCheck(const Options& o) {
   std::printf("\n");
 }
 
+// Sources built to make recovery work hard: one error, then a token that
+// fails again every token or two, 200000 times over; each checked going on
+// after errors (the cap of --all-errors, 10) and checked plain, against a
+// clean typical source of about the same size. A source with errors is to
+// cost at most one plain check more.
+double BestCheck(std::string_view source, const CheckOptions& options, int runs) {
+  double best = 1e30;
+  for (int r = 0; r < runs; ++r) {
+    const double start = Now();
+    const CheckResult result = CheckText(source, options);
+    best = std::min(best, Now() - start);
+    if (result.findings.empty()) {
+      std::fprintf(stderr, "an adversarial source checked clean\n");
+      std::exit(1);
+    }
+  }
+  return best;
+}
+
+std::string Repeated(std::string_view head, std::string_view unit, std::string_view tail) {
+  constexpr int kRepeats = 200000;
+  std::string out(head);
+  out.reserve(head.size() + unit.size() * kRepeats + tail.size());
+  for (int i = 0; i < kRepeats; ++i) out += unit;
+  out += tail;
+  return out;
+}
+
+void Adversarial(const Options& o) {
+  std::string typical;
+  {
+    const std::string path = Generate(Profile::Typical, "clean", 1200000, o);
+    std::ifstream in(path, std::ios::binary);
+    typical.assign(std::istreambuf_iterator<char>(in), {});
+    std::remove(path.c_str());
+  }
+  double clean = 1e30;
+  for (int r = 0; r < o.runs; ++r) {
+    const double start = Now();
+    if (CheckText(typical).outcome != Outcome::Clean) {
+      std::fprintf(stderr, "the typical source is not clean\n");
+      std::exit(1);
+    }
+    clean = std::min(clean, Now() - start);
+  }
+  std::printf("adversarial: %-24s %8zu bytes: %8.2f ms\n", "clean typical", typical.size(),
+              clean * 1e3);
+  const std::string body = "MODULE m;\nVAR x;\nBEGIN\n  x := ;\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } sources[] = {
+      {"200k ELSE after an error", Repeated(body, "  ELSE\n", "END m;\n")},
+      {"200k VAR ;", Repeated("MODULE m;\n", "VAR ;\n", "BEGIN\nEND m;\n")},
+      {"200k CONST ;", Repeated("MODULE m;\n", "CONST ;\n", "BEGIN\nEND m;\n")},
+      {"200k x := ;", Repeated(body, "  x := ;\n", "END m;\n")},
+      {"200k x := 1 2", Repeated(body, "  x := 1 2\n", "END m;\n")},
+  };
+  CheckOptions all;
+  all.allErrors = true;
+  all.maxErrors = 10;
+  for (const auto& src : sources) {
+    const double going = BestCheck(src.text, all, o.runs);
+    const double plain = BestCheck(src.text, {}, o.runs);
+    std::printf("adversarial: %-24s %8zu bytes: %8.2f ms going on after errors, %8.2f ms plain "
+                "(at most one plain check of the clean source more: %s)\n",
+                src.name, src.text.size(), going * 1e3, plain * 1e3,
+                Verdict(going <= plain + clean));
+  }
+  std::printf("\n");
+}
+
 Options Parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -626,7 +698,8 @@ int main(int argc, char** argv) {
   constexpr Part kParts[] = {{"throughput", Throughput}, {"lookup", Lookup},
                              {"memory", MemoryBySize},   {"forms", ConsoleAndJson},
                              {"streams", Streams},       {"folder", Folder},
-                             {"per-check", PerCheck},    {"startup", Startup}};
+                             {"per-check", PerCheck},    {"startup", Startup},
+                             {"adversarial", Adversarial}};
   PrintMachine();
   for (const Part& part : kParts)
     if (o.only.empty() || o.only == part.name) part.run(o);

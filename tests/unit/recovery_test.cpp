@@ -109,6 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nVAR x;\nPROCEDURE ;\nVAR a;\nBEGIN\n  a := 1\nEND p;\n"
              "BEGIN\n  x := 1;\n  a := 2;\n  y := 3\nEND m;\n",
              {"E1@3", "E4@10", "E4@11"}},
+        // "y" is skipped in what reads as a statement, not a declaration: it
+        // is not taken as declared, and its use later is a fault of its own.
+        Case{"NamesSkippedInAStatementAreNotDeclared",
+             "MODULE m;\nVAR x;\nPROCEDURE p;\nBEGIN\n  x := 1\nEND p := y;\n"
+             "BEGIN\n  p;\n  y := 1\nEND m;\n",
+             {"E1@6", "E4@9"}},
         Case{"WarningsAfterAnError",
              "MODULE m;\nVAR x;\nBEGIN\n  x := ;\n  x := 1;\n  x := 2\nEND n;\nx",
              {"E1@4", "W1@7", "W2@8"}}),
