@@ -603,7 +603,7 @@ void PerCheck(const Options& o) {
 // Sources built to make recovery work hard: one error, then a token that
 // fails again every token or two, 200000 times over; each checked going on
 // after errors (the cap of --all-errors, 10) and checked plain, against a
-// clean typical source of about the same size. A source with errors is to
+// clean typical source checked at the same rate per byte. A source with errors is to
 // cost at most one plain check more.
 double BestCheck(std::string_view source, const CheckOptions& options, int runs) {
   double best = 1e30;
@@ -664,10 +664,13 @@ void Adversarial(const Options& o) {
   for (const auto& src : sources) {
     const double going = BestCheck(src.text, all, o.runs);
     const double plain = BestCheck(src.text, {}, o.runs);
-    std::printf("adversarial: %-24s %8zu bytes: %8.2f ms going on after errors, %8.2f ms plain "
-                "(at most one plain check of the clean source more: %s)\n",
-                src.name, src.text.size(), going * 1e3, plain * 1e3,
-                Verdict(going <= plain + clean));
+    // A clean check of as many bytes, at the clean source's rate.
+    const double cleanOfSize =
+        clean * static_cast<double>(src.text.size()) / static_cast<double>(typical.size());
+    std::printf("adversarial: %-24s %8zu bytes: %7.2f ms going on after errors, %5.2f ms plain, "
+                "%5.2f ms a clean check of its size (at most one more: %s)\n",
+                src.name, src.text.size(), going * 1e3, plain * 1e3, cleanOfSize * 1e3,
+                Verdict(going <= plain + cleanOfSize));
   }
   std::printf("\n");
 }

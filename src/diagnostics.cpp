@@ -27,7 +27,7 @@ constexpr std::uint32_t kQuietTokens = 3;
 // one every token or two. After this many the check ends: a source whose
 // recovery keeps failing is not checked further, and a source with errors
 // costs at most about one plain check more (bench/parser_bench shows it).
-constexpr std::uint32_t kHeldBackLimit = 1000;
+constexpr std::uint32_t kHeldBackLimit = 256;
 
 bool GoOn = false;            // the check goes on after errors
 std::int32_t ErrorsLeft = 0;  // before the cap ends the check
