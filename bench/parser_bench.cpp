@@ -519,6 +519,15 @@ void Folder(const Options& o) {
               tCat, catRatio, Verdict(catRatio <= 3));
 }
 
+// A typical program of about `bytes` bytes, as text.
+std::string GeneratedTypical(std::string_view name, std::uint64_t bytes, const Options& o) {
+  const std::string path = Generate(Profile::Typical, name, bytes, o);
+  std::ifstream in(path, std::ios::binary);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  std::remove(path.c_str());
+  return text;
+}
+
 // One check of a small source in the process: CheckText in a loop that runs
 // on the run stack as a whole, as a front end checking many sources does;
 // and, for comparison, the same calls made from outside it, where each call
@@ -537,13 +546,7 @@ void CheckLoop(void* context) {
 }
 
 void PerCheck(const Options& o) {
-  std::string typical;
-  {
-    const std::string path = Generate(Profile::Typical, "small", 512, o);
-    std::ifstream in(path, std::ios::binary);
-    typical.assign(std::istreambuf_iterator<char>(in), {});
-    std::remove(path.c_str());
-  }
+  const std::string typical = GeneratedTypical("small", 512, o);
   struct Source {
     const char* name;
     std::string_view text;
@@ -629,13 +632,7 @@ std::string Repeated(std::string_view head, std::string_view unit, std::string_v
 }
 
 void Adversarial(const Options& o) {
-  std::string typical;
-  {
-    const std::string path = Generate(Profile::Typical, "clean", 1200000, o);
-    std::ifstream in(path, std::ios::binary);
-    typical.assign(std::istreambuf_iterator<char>(in), {});
-    std::remove(path.c_str());
-  }
+  const std::string typical = GeneratedTypical("clean", 1200000, o);
   double clean = 1e30;
   for (int r = 0; r < o.runs; ++r) {
     const double start = Now();
