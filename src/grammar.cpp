@@ -198,8 +198,9 @@ bool Restarts(TSymbol s, bool declaring) {
 // that failed: a BEGIN, IF or WHILE there is a construct still open. Each
 // construct the skip meets is passed over whole, with its ";", END and
 // branches, and a THEN or DO met outside any tells of an IF or WHILE whose
-// head failed. In declarations the names skipped count as declared. At the
-// end of the source the check ends.
+// head failed. In declarations the names skipped count as declared, unless
+// a token that no declaration has shows that they stood in statements. At
+// the end of the source the check ends.
 [[gnu::cold, gnu::noinline]] void SkipToRestart(TSymbol open, bool declaring) {
   std::vector<TSymbol> opened;
   std::vector<std::string> names;  // skipped in declarations, until a statement shows
