@@ -23,7 +23,7 @@
 // Usage: parser_bench [--mb N] [--big-mb N] [--runs N] [--dir DIR] [--files N]
 //                     [--baseline PARSER] [--only PART]
 // where PART is one of throughput, lookup, memory, forms, streams, folder,
-// per-check, startup.
+// per-check, startup, adversarial.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <spawn.h>
@@ -521,6 +521,15 @@ void Folder(const Options& o) {
               tCat, catRatio, Verdict(catRatio <= 3));
 }
 
+// A typical program of about `bytes` bytes, as text.
+std::string GeneratedTypical(std::string_view name, std::uint64_t bytes, const Options& o) {
+  const std::string path = Generate(Profile::Typical, name, bytes, o);
+  std::ifstream in(path, std::ios::binary);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  std::remove(path.c_str());
+  return text;
+}
+
 // One check of a small source in the process: CheckText in a loop that runs
 // on the run stack as a whole, as a front end checking many sources does;
 // and, for comparison, the same calls made from outside it, where each call
@@ -612,13 +621,7 @@ void PerCheckLarge(const Options& o) {
 }
 
 void PerCheck(const Options& o) {
-  std::string typical;
-  {
-    const std::string path = Generate(Profile::Typical, "small", 512, o);
-    std::ifstream in(path, std::ios::binary);
-    typical.assign(std::istreambuf_iterator<char>(in), {});
-    std::remove(path.c_str());
-  }
+  const std::string typical = GeneratedTypical("small", 512, o);
   struct Source {
     const char* name;
     std::string_view text;
@@ -676,6 +679,75 @@ void PerCheck(const Options& o) {
   PerCheckLarge(o);
 }
 
+// Sources built to make recovery work hard: one error, then a token that
+// fails again every token or two, 200000 times over; each checked going on
+// after errors (the cap of --all-errors, 10) and checked plain, against a
+// clean typical source checked at the same rate per byte. A source with errors is to
+// cost at most one plain check more.
+double BestCheck(std::string_view source, const CheckOptions& options, int runs) {
+  double best = 1e30;
+  for (int r = 0; r < runs; ++r) {
+    const double start = Now();
+    const CheckResult result = CheckText(source, options);
+    best = std::min(best, Now() - start);
+    if (result.findings.empty()) {
+      std::fprintf(stderr, "an adversarial source checked clean\n");
+      std::exit(1);
+    }
+  }
+  return best;
+}
+
+std::string Repeated(std::string_view head, std::string_view unit, std::string_view tail) {
+  constexpr int kRepeats = 200000;
+  std::string out(head);
+  out.reserve(head.size() + unit.size() * kRepeats + tail.size());
+  for (int i = 0; i < kRepeats; ++i) out += unit;
+  out += tail;
+  return out;
+}
+
+void Adversarial(const Options& o) {
+  const std::string typical = GeneratedTypical("clean", 1200000, o);
+  double clean = 1e30;
+  for (int r = 0; r < o.runs; ++r) {
+    const double start = Now();
+    if (CheckText(typical).outcome != Outcome::Clean) {
+      std::fprintf(stderr, "the typical source is not clean\n");
+      std::exit(1);
+    }
+    clean = std::min(clean, Now() - start);
+  }
+  std::printf("adversarial: %-24s %8zu bytes: %8.2f ms\n", "clean typical", typical.size(),
+              clean * 1e3);
+  const std::string body = "MODULE m;\nVAR x;\nBEGIN\n  x := ;\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } sources[] = {
+      {"200k ELSE after an error", Repeated(body, "  ELSE\n", "END m;\n")},
+      {"200k VAR ;", Repeated("MODULE m;\n", "VAR ;\n", "BEGIN\nEND m;\n")},
+      {"200k CONST ;", Repeated("MODULE m;\n", "CONST ;\n", "BEGIN\nEND m;\n")},
+      {"200k x := ;", Repeated(body, "  x := ;\n", "END m;\n")},
+      {"200k x := 1 2", Repeated(body, "  x := 1 2\n", "END m;\n")},
+  };
+  CheckOptions all;
+  all.allErrors = true;
+  all.maxErrors = 10;
+  for (const auto& src : sources) {
+    const double going = BestCheck(src.text, all, o.runs);
+    const double plain = BestCheck(src.text, {}, o.runs);
+    // A clean check of as many bytes, at the clean source's rate.
+    const double cleanOfSize =
+        clean * static_cast<double>(src.text.size()) / static_cast<double>(typical.size());
+    std::printf("adversarial: %-24s %8zu bytes: %7.2f ms going on after errors, %5.2f ms plain, "
+                "%5.2f ms a clean check of its size (at most one more: %s)\n",
+                src.name, src.text.size(), going * 1e3, plain * 1e3, cleanOfSize * 1e3,
+                Verdict(going <= plain + cleanOfSize));
+  }
+  std::printf("\n");
+}
+
 Options Parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -702,7 +774,8 @@ int main(int argc, char** argv) {
   constexpr Part kParts[] = {{"throughput", Throughput}, {"lookup", Lookup},
                              {"memory", MemoryBySize},   {"forms", ConsoleAndJson},
                              {"streams", Streams},       {"folder", Folder},
-                             {"per-check", PerCheck},    {"startup", Startup}};
+                             {"per-check", PerCheck},    {"startup", Startup},
+                             {"adversarial", Adversarial}};
   PrintMachine();
   for (const Part& part : kParts)
     if (o.only.empty() || o.only == part.name) part.run(o);

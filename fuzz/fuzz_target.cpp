@@ -18,6 +18,8 @@
 #include "check.h"
 #include "cli/console.h"
 #include "cli/console_run.h"
+#include "failure.h"
+#include "line_index.h"
 
 namespace {
 
@@ -111,26 +113,42 @@ bool Before(const Position& a, const Position& b) {
   return a.line < b.line || (a.line == b.line && a.column <= b.column);
 }
 
+// The finding that reports the check's failure: it has no console line, as
+// the console shows a failure by its report, not by a diagnostic line.
+bool IsFailureFinding(const Finding& f, const CheckResult& r) {
+  return r.failure && f.code == FailureCode(r.failure->kind);
+}
+
+// Whether `p` is a place of the source: its line at most the source's line
+// count, its column at most that line's length + 1.
+bool InsideSource(const Position& p, const LineIndex& lines) {
+  if (p.line < 1 || p.column < 1 || static_cast<std::size_t>(p.line) > lines.LineCount())
+    return false;
+  const std::size_t line = static_cast<std::size_t>(p.line) - 1;
+  return static_cast<std::size_t>(p.column) <= lines.ContentEnd(line) - lines.Start(line) + 1;
+}
+
 // Every span lies inside the source, starts before it ends and stays on one
 // line; a diagnostic's console line is the line of its token, or the next
 // one when a line end follows the token.
 void CheckFindings(const CheckResult& r, std::string_view source) {
+  const LineIndex lines(source);
   for (const Finding& f : r.findings) {
     if (f.code.empty() || f.message.empty()) FailResult("finding without code or text", source);
     if (!f.span) {
-      if (f.consoleLine != 0 || (f.code != "F1" && f.code != "F4"))
+      if (f.consoleLine != 0 || !IsFailureFinding(f, r))
         FailResult("finding without a place", source);
       continue;
     }
     const Span& s = *f.span;
-    if (s.start.line < 1 || s.start.column < 1 || !Before(s.start, s.end) ||
-        s.start.line != s.end.line ||
-        static_cast<std::size_t>(s.end.column - 1) > source.size())
+    if (!InsideSource(s.start, lines) || !InsideSource(s.end, lines) || !Before(s.start, s.end) ||
+        s.start.line != s.end.line)
       FailResult("span out of shape", source);
-    if (f.code[0] != 'F' && f.consoleLine != s.start.line && f.consoleLine != s.start.line + 1)
+    if (!IsFailureFinding(f, r) && f.consoleLine != s.start.line &&
+        f.consoleLine != s.start.line + 1)
       FailResult("console line neither the token's nor the next", source);
   }
-  // A failure has its kind; a diagnostic may have one too, for a number
+// A failure has its kind; a diagnostic may have one too, for a number
   // that does not convert, which the console reports as a failure.
   if (r.outcome == Outcome::Failure && !r.failure)
     FailResult("failure outcome without its failure", source);
@@ -138,8 +156,8 @@ void CheckFindings(const CheckResult& r, std::string_view source) {
 }
 
 bool InShape(const Span& s, std::string_view source) {
-  return s.start.line >= 1 && s.start.column >= 1 && Before(s.start, s.end) &&
-         static_cast<std::size_t>(s.end.column - 1) <= source.size();
+  const LineIndex lines(source);
+  return InsideSource(s.start, lines) && InsideSource(s.end, lines) && Before(s.start, s.end);
 }
 
 // Every hint has its text, and a related place and a fix inside the source.
@@ -168,7 +186,7 @@ void CheckGoingOn(std::string_view source, const CheckResult& plain, std::size_t
   std::int32_t errors = 0;
   const Position* last = nullptr;
   for (const Finding& f : all.findings) {
-    if (f.severity == Severity::Error && f.code[0] != 'F') ++errors;
+    if (f.severity == Severity::Error && !IsFailureFinding(f, all)) ++errors;
     if (!f.span) continue;
     if (last != nullptr && !Before(*last, f.span->start))
       FailResult("findings out of source order", source);

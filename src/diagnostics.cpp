@@ -13,16 +13,27 @@ PlaceOfToken Place = nullptr;
 // tokens it skips, or the first few it takes after it resumes, were meant for
 // a construct it has left. So after an error the next finding is held back
 // until at least kQuietTokens tokens have been taken since the error or the
-// resumption, whichever came last. Three, because the common cascades end
-// within two: the ";" or END that the parser resumed at, and the name after
-// an END that closed the wrong construct; while two real faults that close
-// are rare, as a statement has at least three tokens.
+// resumption, whichever came last. Three, because the cascades of the
+// recovery's usual cases (a missing ";" or END, a misspelt keyword, a stray
+// token) end within two tokens of where it resumes: the ";" or END it resumed
+// at, and the name after an END that closed the wrong construct; while two
+// real faults that close are rare, as a statement has at least three tokens.
+// Where recovery resumed after a ";", the next statement's start is a sure
+// restart and ends the quiet at once (SureRestart), so that a fault in its
+// first tokens is heard. Faults that a skip runs over are not seen at all.
 constexpr std::uint32_t kQuietTokens = 3;
+
+// Held-back errors cost a Resync each, and an adversarial source can raise
+// one every token or two. After this many the check ends: a source whose
+// recovery keeps failing is not checked further, and a source with errors
+// costs at most about one plain check more (bench/parser_bench shows it).
+constexpr std::uint32_t kHeldBackLimit = 256;
 
 bool GoOn = false;            // the check goes on after errors
 std::int32_t ErrorsLeft = 0;  // before the cap ends the check
 bool AnyError = false;
 std::uint32_t Mark = 0;  // TokenCount at the last error or resumption
+std::uint32_t HeldBack = 0;  // errors held back so far
 
 // Whether a finding raised now is to be recorded.
 bool Heard() { return !AnyError || TokenCount - Mark >= kQuietTokens; }
@@ -33,7 +44,10 @@ bool Heard() { return !AnyError || TokenCount - Mark >= kQuietTokens; }
   const bool heard = Heard();
   AnyError = true;
   Mark = TokenCount;
-  if (!heard) return;
+  if (!heard) {
+    if (++HeldBack == kHeldBackLimit) throw RunEnded{};
+    return;
+  }
   Result->findings.push_back(std::move(finding));
   Result->outcome = Outcome::Diagnostic;
   if (--ErrorsLeft == 0) throw RunEnded{};
@@ -60,6 +74,7 @@ void InitDiagnostics(CheckResult& result, PlaceOfToken place, std::int32_t maxEr
   ErrorsLeft = maxErrors;
   AnyError = false;
   Mark = 0;
+  HeldBack = 0;
 }
 
 bool GoesOnAfterErrors() { return GoOn; }
@@ -67,6 +82,8 @@ bool GoesOnAfterErrors() { return GoOn; }
 bool NoErrorYet() { return !AnyError; }
 
 void Resynchronised() { Mark = TokenCount; }
+
+void SureRestart() { Mark = TokenCount - kQuietTokens; }
 
 void Warn(const TMessage& m) {
   if (!Heard()) return;

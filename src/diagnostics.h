@@ -65,6 +65,10 @@ bool NoErrorYet();
 // Notes that the parser resumes at the current token after an error.
 void Resynchronised();
 
+// Notes that the current token surely starts a construct anew (a statement
+// after the ";" that recovery resumed at): a finding from here on is heard.
+void SureRestart();
+
 // Records the warning `m` at the current token; the check goes on.
 void Warn(const TMessage& m);
 

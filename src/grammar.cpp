@@ -1,5 +1,6 @@
 #include "grammar.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,15 +140,25 @@ bool IsDeclaration(TSymbol s) { return s >= symVar && s <= symProcedure; }
 // the check, and the rules that can resume catch it: a statement sequence, a
 // declaration section, a procedure's heading and body, and the module's
 // heading. Each skips to a token that can restart a construct and goes on
-// from there; a missing BEGIN is taken as there. Errors in the use of a name
+// from there; a missing BEGIN is taken as there, unless the word in its place
+// stands for a declaration's keyword (then the declarations go on) or for
+// BEGIN itself; a stray END whose closing name is missing lets the body go
+// on, and so does a declaration in a body, skipped. Errors in the use of a name
 // throw nothing: the parse goes on where it is. A check that ends at its
 // first error never throws Resync, and the handlers cost it nothing (the
 // benchmark's console figures show it: bench/parser_bench).
 
 // Names that count as declared for the rest of the check: those of the
 // declarations that recovery skipped, and unknown names once reported, so
-// that one fault is not reported again at every use.
+// that one fault is not reported again at every use. The set is global, not
+// scoped: a skipped declaration may have opened a scope that recovery never
+// saw, so where a name's scope cannot be known, silence is preferred to a
+// guess (a later fault in the use of such a name goes unreported).
 std::set<std::string, std::less<>> Assumed;
+
+// Whether an error has left a procedure: its body may then be taken for the
+// module's, and the warnings on the module's end would follow from that.
+bool LeftProcedure = false;
 
 // The name that closes the innermost procedure being parsed (its index in
 // the table), or 0 in the module's own part, which ModuleName closes.
@@ -159,6 +170,21 @@ std::string ModuleName;
 struct ClosedEarly {};
 
 bool OpensConstruct(TSymbol s) { return s == symBegin || s == symIf || s == symWhile; }
+
+// The name that closes the innermost body: a procedure's, the module's, or
+// none for a procedure whose heading lacks its name.
+std::string_view ClosingName() {
+  if (Closing > 0) return IdentList[Closing].Name;
+  return Closing == 0 ? std::string_view(ModuleName) : std::string_view();
+}
+
+// The tokens a declaration is made of, a procedure's heading with its
+// parameters included: names skipped among them count as declared, names
+// skipped among other tokens were uses in statements.
+bool InDeclaration(TSymbol s) {
+  return s == symIdent || s == symComma || s == symEql || s == symNumber || s == symLParen ||
+         s == symRParen;
+}
 
 // Where a skip stops, outside the constructs it passes over.
 bool Restarts(TSymbol s, bool declaring) {
@@ -172,10 +198,13 @@ bool Restarts(TSymbol s, bool declaring) {
 // that failed: a BEGIN, IF or WHILE there is a construct still open. Each
 // construct the skip meets is passed over whole, with its ";", END and
 // branches, and a THEN or DO met outside any tells of an IF or WHILE whose
-// head failed. In declarations the names skipped count as declared. At the
-// end of the source the check ends.
+// head failed. In declarations the names skipped count as declared, unless
+// a token that no declaration has shows that they stood in statements. At
+// the end of the source the check ends.
 [[gnu::cold, gnu::noinline]] void SkipToRestart(TSymbol open, bool declaring) {
   std::vector<TSymbol> opened;
+  std::vector<std::string> names;  // skipped in declarations, until a statement shows
+  bool statement = false;
   if (OpensConstruct(open)) opened.push_back(open);
   TSymbol closed = symNone;  // the construct that the last token closed
   for (;; GetSymbol()) {
@@ -195,9 +224,12 @@ bool Restarts(TSymbol s, bool declaring) {
     } else if (opened.empty() && (Sym == symThen || Sym == symDo)) {
       opened.push_back(Sym == symThen ? symIf : symWhile);
     } else if (Sym == symIdent && declaring) {
-      Assumed.emplace(Id);
+      names.emplace_back(Id);
     }
+    statement = statement || !InDeclaration(Sym);
   }
+  if (!statement)
+    for (std::string& name : names) Assumed.insert(std::move(name));
   Resynchronised();
 }
 
@@ -212,13 +244,91 @@ void TakeHeadingEnd() {
   }
 }
 
-// Takes BEGIN. A check that goes on after errors takes a missing one as
-// there: the statements most likely follow.
-void TakeBegin() {
+// The number of single-byte edits that turn `a` into `b`.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The keyword that a word where the declarations end stands for: BEGIN or a
+// declaration's, the one within two edits of it and nearer than the others;
+// symNone when there is none such.
+[[gnu::cold]] TSymbol StandsFor(std::string_view word) {
+  constexpr TSymbol kWords[] = {symBegin, symVar, symConst, symProcedure};
+  TSymbol best = symNone;
+  std::size_t nearest = 3;
+  for (const TSymbol s : kWords) {
+    const std::size_t d = EditDistance(word, Spelling(s));
+    if (d < nearest) {
+      best = s;
+      nearest = d;
+    } else if (d == nearest) {
+      best = symNone;  // as near to two: neither is sure
+    }
+  }
+  return best;
+}
+
+std::int32_t ParseDeclarations(std::int32_t identCount);
+void ParseProcedureDecl(std::int32_t& identCount, bool atName);
+
+// A VAR or CONST declaration whose keyword is misspelt, skipped up to its
+// ";": its names count as declared. Returns false, its names not counted,
+// where a token that no declaration has shows statements instead.
+[[gnu::cold]] bool SkipMisspeltDeclaration() {
+  std::vector<std::string> names;
+  for (GetSymbol(); Sym != symSemicolon; GetSymbol()) {
+    if (!InDeclaration(Sym)) return false;
+    if (Sym == symIdent) names.emplace_back(Id);
+  }
+  for (std::string& name : names) Assumed.insert(std::move(name));
+  GetSymbol();
+  return true;
+}
+
+// Where BEGIN is missing after declarations: a word standing for a
+// declaration's keyword goes on as that declaration, and declarations go on,
+// so that the BEGIN that follows them is taken as theirs; a word standing
+// for BEGIN is taken for it. Anything else is taken as the first of the
+// statements, BEGIN as there.
+[[gnu::cold, gnu::noinline]] void RecoverMissingBegin(std::int32_t& identCount) {
+  for (;;) {
+    if (IsDeclaration(Sym)) {
+      identCount = ParseDeclarations(identCount);
+      continue;
+    }
+    const TSymbol word = Sym == symIdent ? StandsFor(Id) : symNone;
+    if (Sym == symBegin || word == symBegin) {
+      GetSymbol();
+      break;
+    }
+    if (word == symProcedure) {
+      ParseProcedureDecl(identCount, false);
+    } else if (word == symNone || !SkipMisspeltDeclaration()) {
+      break;
+    }
+  }
+  Resynchronised();
+}
+
+// Takes BEGIN after the declarations that leave `identCount` visible. A
+// check that goes on after errors mends a missing one as RecoverMissingBegin
+// says.
+void TakeBegin(std::int32_t& identCount) {
   try {
     Take(symBegin);
   } catch (const Resync&) {
-    Resynchronised();
+    RecoverMissingBegin(identCount);
   }
 }
 
@@ -234,9 +344,9 @@ void TakeBegin() {
   Assumed.emplace(Id);
 }
 
-std::int32_t ParseDeclarations(std::int32_t identCount);
 void ParseStatementSequence(std::int32_t identCount);
 void TakeEnd(std::int32_t identCount);
+bool ParseBodyStatements(std::int32_t identCount);
 void ParseExpression(std::int32_t identCount);
 
 // VarDecl = Identifier { "," Identifier }
@@ -274,20 +384,27 @@ void ParseConstDecl(std::int32_t& identCount) {
 // After an error that leaves a procedure, the declarations around it go on
 // at the next ";" or declaration.
 void ResumeDeclarations() {
+  LeftProcedure = true;
   SkipToRestart(symNone, true);
   if (Sym == symSemicolon) GetSymbol();
 }
 
 // "PROCEDURE" Identifier ";", the procedure's heading: declares its name and
 // returns its index in the table, where the name stays until the procedure's
-// end (its own declarations go above it); 0 when the name is missing and
-// recovery has left the procedure.
-std::int32_t ParseProcedureHeading(std::int32_t& identCount) {
+// end (its own declarations go above it). After an error: -1 when only the
+// name is missing (the procedure goes on nameless), 0 when recovery has left
+// the procedure. The first token is PROCEDURE or, in recovery, a word that
+// stands for it; with `atName` it was taken already and the name is current.
+std::int32_t ParseProcedureHeading(std::int32_t& identCount, bool atName) {
   const Span keyword = HereIfRecording();
-  Take(symProcedure);
+  if (!atName) GetSymbol();
   try {
     Expect(symIdent);
   } catch (const Resync&) {
+    if (Sym == symSemicolon) {
+      GetSymbol();
+      return -1;
+    }
     ResumeDeclarations();
     return 0;
   }
@@ -305,12 +422,14 @@ std::int32_t ParseProcedureHeading(std::int32_t& identCount) {
 // While a procedure's statements are parsed: the name that closes them, and
 // the procedure open for the names recorded. Both are given back however the
 // procedure ends; one that recovery leaves reaches as far as it got.
+// A nameless procedure is not among the names recorded.
 struct OpenBody {
   std::int32_t enclosing;
-  explicit OpenBody(std::int32_t self) : enclosing(Closing) { Closing = self; }
+  bool recorded;
+  explicit OpenBody(std::int32_t self) : enclosing(Closing), recorded(self > 0) { Closing = self; }
   ~OpenBody() {
     Closing = enclosing;
-    if (!Names) return;
+    if (!Names || !recorded) return;
     Span& extent = *Names->declarations[OpenProcedure].extent;
     if (extent.end == extent.start) extent.end = TokenSpan().end;
     OpenProcedure = Names->declarations[OpenProcedure].parent;
@@ -320,24 +439,21 @@ struct OpenBody {
 };
 
 // "BEGIN" StatementSequence "END" Identifier ";", the rest of the procedure
-// at table index `self`, whose declarations leave `innerCount` visible.
+// at table index `self` (-1: a nameless one, whose closing name is taken as
+// it is), whose declarations leave `innerCount` visible.
 // After an error here recovery leaves the procedure, and its scope ends.
-void ParseProcedureBody(std::int32_t self, std::int32_t innerCount) {
+void ParseProcedureBody(std::int32_t self, std::int32_t& innerCount) {
   const OpenBody open(self);
   try {
-    TakeBegin();
-    try {
-      ParseStatementSequence(innerCount);
-      TakeEnd(innerCount);
-    } catch (const ClosedEarly&) {
-    }
+    TakeBegin(innerCount);
+    if (!ParseBodyStatements(innerCount)) return;
     Expect(symIdent);
-    const std::string_view name = IdentList[self].Name;
+    const std::string_view name = self > 0 ? std::string_view(IdentList[self].Name) : Id;
     // Only the procedure's own name is a use of it; another is none.
-    if (Names) RecordUse(Id == name ? self : 0);
+    if (Names) RecordUse(self > 0 && Id == name ? self : 0);
     if (Id != name) ReportNameFault(ErrProcedureEnd, {name, Id});
     GetSymbol();
-    if (Names) CloseExtent(OpenProcedure);
+    if (Names && self > 0) CloseExtent(OpenProcedure);
     Take(symSemicolon);
   } catch (const Resync&) {
     ResumeDeclarations();
@@ -350,22 +466,33 @@ void ParseProcedureBody(std::int32_t self, std::int32_t innerCount) {
 // nested procedures recurse stays small: before changing this, run
 // tests/unit/nesting_test.cpp in the AddressSanitizer build, whose nesting
 // limit leaves little room.
-void ParseProcedureDecl(std::int32_t& identCount) {
+void ParseProcedureDecl(std::int32_t& identCount, bool atName) {
   const NestingGuard guard;
-  const std::int32_t self = ParseProcedureHeading(identCount);
-  if (self != 0) ParseProcedureBody(self, ParseDeclarations(identCount));
+  const std::int32_t self = ParseProcedureHeading(identCount, atName);
+  if (self == 0) return;
+  std::int32_t innerCount = ParseDeclarations(identCount);
+  ParseProcedureBody(self, innerCount);
 }
 
 // A VAR or CONST section: its keyword, then declarations, each closed by
 // ";", for as long as a name follows.
 // After an error the section goes on at its next ";".
+// A declaration of one name that fails at the next name, where the first
+// stands for PROCEDURE, is a procedure's heading: it goes on as one.
 void ParseSection(void (*parseDecl)(std::int32_t&), std::int32_t& identCount) {
   GetSymbol();
   do {
+    const TName first = ScannedName;  // the scanner's two buffers keep it one token on
+    const std::uint32_t start = TokenCount;
     try {
       parseDecl(identCount);
       Take(symSemicolon);
     } catch (const Resync&) {
+      if (Sym == symIdent && TokenCount == start + 1 &&
+          StandsFor(first.text) == symProcedure) {
+        ParseProcedureDecl(identCount, true);
+        return;
+      }
       SkipToRestart(symNone, true);
       if (Sym != symSemicolon) return;
       GetSymbol();
@@ -383,7 +510,7 @@ std::int32_t ParseDeclarations(std::int32_t identCount) {
     else if (Sym == symConst)
       ParseSection(ParseConstDecl, identCount);
     else
-      ParseProcedureDecl(identCount);
+      ParseProcedureDecl(identCount, false);
   }
   return identCount;
 }
@@ -549,10 +676,16 @@ void ParseStatement(std::int32_t identCount) {
   try {
     ReportExpectedHere({symEnd});
   } catch (const Resync&) {
-    const std::string_view closing = Closing > 0 ? std::string_view(IdentList[Closing].Name)
-                                                 : std::string_view(ModuleName);
-    if (OpensConstruct(first) && Sym == symIdent && Id == closing) throw ClosedEarly{};
-    SkipToRestart(symNone, false);
+    if (OpensConstruct(first) && Sym == symIdent && !ClosingName().empty() &&
+        Id == ClosingName())
+      throw ClosedEarly{};
+    // A VAR or CONST among the statements is skipped as a declaration, its
+    // names declared; the statements go on after it. (A PROCEDURE there
+    // tells of a body whose END is missing: the body's handler resumes.)
+    const bool declaring = Sym == symVar || Sym == symConst;
+    if (declaring) GetSymbol();
+    SkipToRestart(symNone, declaring);
+    if (Sym == symSemicolon) SureRestart();
   }
   return Sym == symSemicolon;
 }
@@ -566,9 +699,38 @@ void ParseStatementSequence(std::int32_t identCount) {
       ParseStatement(identCount);
     } catch (const Resync&) {
       SkipToRestart(first, false);
+      if (Sym == symSemicolon) SureRestart();
     }
     if (Sym != symSemicolon && (Sym == symEnd || !GoesOnAfterStray(first))) return;
     GetSymbol();
+  }
+}
+
+// StatementSequence "END" of a body, up to its closing name, which is then
+// current. A check that goes on takes an END followed by ";" where its name
+// belongs as a stray one, reported, when statements follow: the body goes on
+// after it. Returns false where declarations, BEGIN or the source's end
+// follow instead: that END was the body's, its name missing, and the body is
+// over with its ";".
+bool ParseBodyStatements(std::int32_t identCount) {
+  for (;;) {
+    try {
+      ParseStatementSequence(identCount);
+      TakeEnd(identCount);
+    } catch (const ClosedEarly&) {
+      return true;
+    }
+    if (Sym != symSemicolon || !GoesOnAfterErrors()) return true;
+    try {
+      ReportExpectedHere({symIdent});
+    } catch (const Resync&) {
+    }
+    GetSymbol();
+    if (Sym == symBegin || Sym == symNone || IsDeclaration(Sym)) {
+      LeftProcedure = true;  // what follows may be taken for the module's
+      return false;
+    }
+    SureRestart();
   }
 }
 
@@ -582,6 +744,7 @@ void InitParser(std::int32_t maxNesting, NameIndex* names, FaultFacts* fault) {
   DeclarationOfEntry.clear();
   OpenProcedure = -1;
   Assumed.clear();
+  LeftProcedure = false;
   Closing = 0;
   ModuleName.clear();
 }
@@ -614,19 +777,18 @@ void ParseModule() {
     Resynchronised();
   }
   TakeHeadingEnd();
-  const std::int32_t identCount = ParseDeclarations(0);
-  TakeBegin();
-  try {
-    ParseStatementSequence(identCount);
-    TakeEnd(identCount);
-  } catch (const ClosedEarly&) {
-  }
+  std::int32_t identCount = ParseDeclarations(0);
+  TakeBegin(identCount);
+  if (!ParseBodyStatements(identCount)) return;
   Expect(symIdent);
   const bool named = !ModuleName.empty();
   if (Names) Names->uses.push_back({TokenSpan(), named && Id == ModuleName ? 0 : -1});
-  if (named && Id != ModuleName) Warn(WarnModuleEnd);
+  // After an error has left a procedure, the END here may be that
+  // procedure's, and what follows the module's: the warnings would be
+  // recovery's own.
+  if (named && Id != ModuleName && !LeftProcedure) Warn(WarnModuleEnd);
   GetSymbol();
   if (Names && named) CloseExtent(0);
   Take(symSemicolon);  // scans the one token after the module
-  if (Sym != symNone) Warn(WarnCodeAfterEnd);
+  if (Sym != symNone && !LeftProcedure) Warn(WarnCodeAfterEnd);
 }

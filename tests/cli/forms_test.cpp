@@ -534,6 +534,12 @@ std::vector<OptionCase> OptionCases() {
        Usage("'--format=console' checks one file, 2 were given"), 2},
       {"AllErrors", {"--format=gnu", "--all-errors"}, kTwoUnknown,
        "<stdin>" + e4 + "<stdin>:1:25: error: Error 4: Unknown Identifier 'Y'\n", "", 1},
+      {"AllErrorsInTheGitHubForm", {"--format=github", "--all-errors"}, kTwoUnknown,
+       "::error file=<stdin>,line=1,col=17,endLine=1,endColumn=17,title=parser E4::Error 4: "
+       "Unknown Identifier 'X'\n"
+       "::error file=<stdin>,line=1,col=25,endLine=1,endColumn=25,title=parser E4::Error 4: "
+       "Unknown Identifier 'Y'\n",
+       "", 1},
       {"FirstErrorWithoutAllErrors", {"--format=gnu", "@/twice.mod"}, {}, "@/twice.mod" + e4, "",
        1},
       {"MaxErrorsCaps", {"--format=gnu", "--max-errors", "1", "@/twice.mod"}, {},

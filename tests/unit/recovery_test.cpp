@@ -88,6 +88,33 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nVAR x;\nCONST c = 1;\nPROCEDURE p;\nBEGIN END p;\n"
              "BEGIN\n  x := p + 1;\n  c := x;\n  WRITE x\nEND m;\n",
              {"E5@7", "E8@8"}},
+        Case{"FaultRightAfterTheResynchronisingSemicolon",
+             "MODULE m;\nVAR a, b;\nBEGIN\n  b = a;\n  c := 3;\n  a := 1\nEND m;\n",
+             {"E1@4", "E4@5"}},
+        Case{"StrayEndInTheModuleBody",
+             "MODULE m;\nVAR x;\nBEGIN\n  x := 1;\n  END;\n  x := 2;\n  y := 3\nEND m;\n",
+             {"E1@5", "E4@7"}},
+        Case{"StrayEndAfterAnIf",
+             "MODULE m;\nVAR x;\nBEGIN\n  x := 1;;\n  IF x > 1 THEN x := 2 END END;\n  x := 3;\n"
+             "  y := 1\nEND m;\n",
+             {"E1@5", "E4@7"}},
+        Case{"StrayEndInAProcedure",
+             "MODULE m;\nVAR x;\nPROCEDURE p;\nBEGIN\n  IF x > 1 THEN x := 2 END END;\n  x := 1\n"
+             "END p;\nBEGIN\n  p;\n  y := 1\nEND m;\n",
+             {"E1@5", "E4@10"}},
+        Case{"DeclarationInTheBody",
+             "MODULE m;\nVAR x;\nBEGIN\n  x := 1;\n  VAR y;\n  y := 2;\n  z := 3\nEND m;\n",
+             {"E1@5", "E4@7"}},
+        Case{"ProcedureHeadingWithoutItsName",
+             "MODULE m;\nVAR x;\nPROCEDURE ;\nVAR a;\nBEGIN\n  a := 1\nEND p;\n"
+             "BEGIN\n  x := 1;\n  a := 2;\n  y := 3\nEND m;\n",
+             {"E1@3", "E4@10", "E4@11"}},
+        // "y" is skipped in what reads as a statement, not a declaration: it
+        // is not taken as declared, and its use later is a fault of its own.
+        Case{"NamesSkippedInAStatementAreNotDeclared",
+             "MODULE m;\nVAR x;\nPROCEDURE p;\nBEGIN\n  x := 1\nEND p := y;\n"
+             "BEGIN\n  p;\n  y := 1\nEND m;\n",
+             {"E1@6", "E4@9"}},
         Case{"WarningsAfterAnError",
              "MODULE m;\nVAR x;\nBEGIN\n  x := ;\n  x := 1;\n  x := 2\nEND n;\nx",
              {"E1@4", "W1@7", "W2@8"}}),
@@ -151,19 +178,53 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nCONST limit = max;\nVAR x;\nBEGIN\n  x := limit;\n  WRITE limit\n"
              "END m;\n",
              {"E1@2"}},
+        Case{"MisspeltVar",
+             "MODULE m;\nVRA x, y;\nBEGIN\n  x := 1;\n  y := x\nEND m;\n", {"E1@2"}},
+        Case{"MisspeltConst",
+             "MODULE m;\nCONTS k = 1;\nVAR x;\nBEGIN\n  x := k\nEND m;\n", {"E1@2"}},
+        Case{"MisspeltProcedureFirst",
+             "MODULE m;\nPROCEDUR p;\nBEGIN\n  WRITE 1\nEND p;\nBEGIN\n  p\nEND m;\n", {"E1@2"}},
+        Case{"MisspeltProcedureAfterAnother",
+             "MODULE m;\nVAR x;\nPROCEDURE p;\nBEGIN\n  x := 1\nEND p;\nPROCEDUR q;\nBEGIN\n"
+             "  x := 2\nEND q;\nBEGIN\n  p; q\nEND m;\n",
+             {"E1@7"}},
+        Case{"MisspeltProcedureAfterVariables",
+             "MODULE m;\nVAR x;\nPROCEDUR p;\nBEGIN\n  x := 1\nEND p;\nBEGIN\n  p;\n  x := 2\n"
+             "END m;\n",
+             {"E1@3"}},
+        Case{"MisspeltBeginAfterNoDeclarations",
+             "MODULE m;\nBEGN\n  WRITE 1\nEND m;\n", {"E1@2"}},
+        Case{"ExtraEndInAProcedure",
+             "MODULE m;\nVAR x;\nPROCEDURE p;\nBEGIN\n  x := 1\nEND;\nBEGIN\n  p\nEND m;\n",
+             {"E1@6"}},
         Case{"ProcedureHeadingWithParameters",
              "MODULE m;\nPROCEDURE p(a);\nBEGIN\n  WRITE a\nEND p;\nBEGIN\n  p\nEND m;\n",
              {"E1@2"}}),
     CaseName);
 
 // A finding is held back until three tokens have been taken since the last
-// error: "WRITE ;" fails at its second token after the ";" that recovery
-// resumed at, "x := ;" at its third.
+// error, unless recovery resumed at a ";": the statement after it is a sure
+// restart. "y" fails at its first token after the ";" of the failed
+// assignment; the ")" at its second token after the one the skip stopped at.
 TEST(RecoveryHoldsBack, FindingsWithinThreeTokensOfTheLastError) {
   EXPECT_EQ(Found(AllErrors("MODULE m;\nVAR x;\nBEGIN\n  x := ;\n  WRITE ;\n  x := 1\nEND m;\n")),
-            (std::vector<std::string>{"E1@4"}));
+            (std::vector<std::string>{"E1@4", "E1@5"}));
   EXPECT_EQ(Found(AllErrors("MODULE m;\nVAR x;\nBEGIN\n  x := ;\n  x := ;\n  x := 1\nEND m;\n")),
             (std::vector<std::string>{"E1@4", "E1@5"}));
+  EXPECT_EQ(Found(AllErrors("MODULE m;\nVAR x;\nBEGIN\n  x := 1 2 );\n  x := 1\nEND m;\n")),
+            (std::vector<std::string>{"E1@4"}));
+}
+
+// Recovery that keeps failing, an error every token or two, ends the check
+// after a bounded number of held-back errors, keeping the findings so far.
+TEST(RecoveryEnds, WhenErrorsKeepComing) {
+  std::string source = "MODULE m;\nVAR x;\nBEGIN\n  x := ;\n";
+  for (int i = 0; i < 5000; ++i) source += "  ELSE\n";
+  source += "  y := 1\nEND m;\n";
+  const CheckResult r = AllErrors(source);
+  // The first stray ELSE is heard; the unknown "y" at the end is never reached.
+  EXPECT_EQ(Found(r), (std::vector<std::string>{"E1@4", "E1@5"}));
+  EXPECT_EQ(ConsoleText(r), ConsoleText(CheckText(source)));
 }
 
 TEST(RecoveryEnds, AtTheCap) {
