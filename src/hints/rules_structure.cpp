@@ -67,6 +67,24 @@ bool EndFits(const Text& text, std::size_t end, std::size_t keyword) {
   return !column || *column == LineIndent(text, keyword);
 }
 
+// The END that closes the innermost construct of `o` (the constructs open
+// before the token at fault), read on from that token; none where the text
+// ends first or an unexpected character stops the reading.
+std::optional<Token> ClosingEnd(const Scene& s, const Outline& o) {
+  ConstructOutline outline;
+  for (const Opened& open : o.open) outline.open.push_back({open.kind, {}, {}});
+  outline.offsets.assign(o.open.size(), 0);
+  const std::size_t depth = o.open.size();
+  std::optional<Token> closing;
+  ScanText(s.text.bytes, s.token.begin, [&](const Token& t) {
+    if (t.kind == symUnknown) return false;
+    outline.Take(t.kind, t.begin);
+    if (outline.open.size() < depth) closing = t;
+    return !closing && t.kind != symNone;
+  });
+  return closing;
+}
+
 // ---- A construct without its END ---------------------------------------------
 
 void SayNoEnd(const Scene& s, const Opened& o, HintList& hints) {
@@ -189,6 +207,12 @@ bool EndMissing(const Scene& s, HintList& hints) {
   const auto before = ColumnIfFirst(s.text, *o.statementStart);
   if (!before || *before <= *column) return false;
   if (procedureLeftOpen) return SayProcedureNoEnd(s, o.open.back(), hints);
+  // An END further on that stands under the construct's keyword is its own:
+  // then a ';' is more likely missing than the END, and the text cannot say.
+  const auto closing = ClosingEnd(s, o);
+  if (closing && ColumnIfFirst(s.text, closing->begin) &&
+      EndFits(s.text, closing->begin, o.open.back().keyword))
+    return false;
   SayNoEnd(s, o.open.back(), hints);
   return true;
 }
@@ -204,18 +228,7 @@ bool SemicolonInConstruct(const Scene& s) {
   if (o.open.empty() || !IsBody(o.open.back().kind) || !o.statementStart) return false;
   const auto column = ColumnIfFirst(s.text, s.token.begin);
   if (!column || ColumnIfFirst(s.text, *o.statementStart) != column) return false;
-  // Read on to the END that closes the construct.
-  ConstructOutline outline;
-  for (const Opened& open : o.open) outline.open.push_back({open.kind, {}, {}});
-  outline.offsets.assign(o.open.size(), 0);
-  const std::size_t depth = o.open.size();
-  std::optional<Token> closing;
-  ScanText(s.text.bytes, s.token.begin, [&](const Token& t) {
-    if (t.kind == symUnknown) return false;
-    outline.Take(t.kind, t.begin);
-    if (outline.open.size() < depth) closing = t;
-    return !closing && t.kind != symNone;
-  });
+  const auto closing = ClosingEnd(s, o);
   if (!closing || !EndFits(s.text, closing->begin, o.open.back().keyword)) return false;
   const auto after = NextToken(s.text.bytes, closing->end);
   return !(after && IsNameStart(s.text.Byte(after->begin)) && after->kind == symIdent &&

@@ -354,6 +354,15 @@ const Case kSignWithoutValue[] = {
 // Near misses of the structure hints: each looks like a fault they name,
 // but the text does not show it.
 const Case kStructureNoHint[] = {
+    // The construct's own END follows under its keyword: the statement
+    // before lacks its ';' rather than the construct its END, and the
+    // indentation, out of line, does not say which.
+    Case{"EndFollowsUnderTheWhile",
+         "MODULE m;\nVAR x, y;\nBEGIN\n  WHILE x < 3 DO\n    x := x + 1\n  y := y + 1\n  END\nEND m;\n",
+         ERR("6:3", EXPECTED("END", "Identifier")), kNoFix},
+    Case{"EndFollowsUnderTheIf",
+         "MODULE m;\nVAR x, y;\nBEGIN\n  IF x < 3 THEN\n    x := x + 1\n  y := y + 1\n  END\nEND m;\n",
+         ERR("6:3", EXPECTED("END", "Identifier")), kNoFix},
     // A type after a procedure's name: no declaration of a variable.
     Case{"ProcedureWithResultType",
          "MODULE m;\nPROCEDURE p: INTEGER;\nBEGIN END p;\nBEGIN\nEND m;\n",
