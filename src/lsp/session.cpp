@@ -134,8 +134,8 @@ void Session::Notify(std::string_view method, Json params) {
   Send({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
 }
 
-void Session::Handle(std::string_view body) {
-  Message read = ReadMessage(body);
+void Session::Handle(std::string body) {
+  Message read = ReadMessage(std::move(body));
   const Json& message = read.json;
   if (message.is_discarded()) return ReplyError(nullptr, kParseError, "the message is no JSON");
   if (!message.is_object())

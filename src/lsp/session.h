@@ -72,7 +72,7 @@ class Session {
 
   // Handles one message body: answers a request, acts on a notification,
   // and answers whatever is no valid message with the protocol's error.
-  void Handle(std::string_view body);
+  void Handle(std::string body);
 
   bool Exited() const { return phase_ == Phase::Exited; }
   // The process's exit status once the session is over (by exit or by the
