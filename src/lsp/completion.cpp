@@ -28,7 +28,11 @@ const Allowed kNothing{};
 const Allowed kOperand{{}, true, true, false, false};
 const Allowed kStatement{{symBegin, symIf, symWhile, symWrite, symEnd}, false, true, true, false};
 const Allowed kDeclarations{{symVar, symConst, symProcedure, symBegin}, false, false, false, false};
-const Allowed kAfterEnd{{symElseIf, symElse, symEnd}, false, false, false, true};
+// After the END of an IF's THEN or ELSEIF branch, of another statement, and
+// of a procedure's or the module's body (its name follows).
+const Allowed kAfterBranch{{symElseIf, symElse, symEnd}, false, false, false, false};
+const Allowed kAfterStatement{{symEnd}, false, false, false, false};
+const Allowed kAfterBody{{}, false, false, false, true};
 
 bool IsOneOf(TSymbol kind, std::initializer_list<TSymbol> kinds) {
   return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
@@ -66,6 +70,20 @@ Allowed AfterOperand(BackwardTokens tokens) {
   }
 }
 
+// What may follow the END just passed (`tokens` stand before it), by what it
+// closes: the BEGIN, IF, ELSEIF, ELSE or WHILE it matches, each END between
+// matched with its own; a BEGIN with declarations before it begins a body.
+Allowed AfterEnd(BackwardTokens tokens) {
+  int open = 0;
+  for (TSymbol kind = tokens.Previous(); kind != symNone; kind = tokens.Previous()) {
+    if (kind == symEnd) ++open;
+    if (!IsOneOf(kind, {symBegin, symIf, symElseIf, symElse, symWhile}) || open-- > 0) continue;
+    if (kind == symIf || kind == symElseIf) return kAfterBranch;
+    return kind == symBegin && !InStatements(tokens) ? kAfterBody : kAfterStatement;
+  }
+  return kNothing;
+}
+
 Allowed AllowedAfter(BackwardTokens tokens) {
   const BackwardTokens before = tokens;
   const TSymbol previous = tokens.Previous();
@@ -77,7 +95,7 @@ Allowed AllowedAfter(BackwardTokens tokens) {
     case symSemicolon:
       return InStatements(tokens) ? kStatement : kDeclarations;
     case symEnd:
-      return kAfterEnd;
+      return AfterEnd(tokens);
     case symEql:  // a constant's value in a declaration
       return InStatements(tokens) ? kOperand : kNothing;
     case symBecomes: case symLParen: case symPlus: case symMinus: case symTimes: case symSlash:
