@@ -39,9 +39,6 @@ std::string Listed(Document& document, const std::vector<Span>& places, Encoding
   return list.Take();
 }
 
-// `"key":` with the key written as a JSON string.
-std::string Key(std::string_view key) { return JsonText().String(key).Raw(":").Take(); }
-
 std::string Upper(std::string_view text) {
   std::string upper(text);
   for (char& c : upper)
@@ -157,10 +154,7 @@ Json Rename(Session& session, const Json& params) {
   }
   const std::string after = ",\"newText\":" + JsonText().String(newName).Take() + "}";
   return JsonText()
-      .Raw("{\"changes\":{")
-      .Raw(Key(uri))
-      .Raw(Listed(document, places, session.encoding, "{\"range\":", after))
-      .Raw("}}")
+      .Raw(WorkspaceEditText(session, uri, document, Listed(document, places, session.encoding, "{\"range\":", after)))
       .Result();
 }
 

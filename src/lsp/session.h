@@ -84,6 +84,9 @@ class Session {
   Phase phase() const { return phase_; }
   void SetPhase(Phase phase);
   Encoding encoding = Encoding::Utf16;
+  // Whether the client takes a workspace edit's documentChanges, which
+  // name the version of the document they were made for.
+  bool documentChanges = false;
   std::map<std::string, Document, std::less<>> documents;
   void Notify(std::string_view method, Json params);
   // The contentChanges of the didChange being handled, where the reader
@@ -114,6 +117,12 @@ TextPosition PositionMember(const Json& object, std::string_view key);
 TextRange RangeMember(const Json& object, std::string_view key);
 // The open document that params.textDocument.uri names, with that uri.
 std::pair<const std::string, Document>& OpenDocument(Session& session, const Json& params);
+
+// The workspace edit that makes `edits` (a JSON array, as text) in the
+// document at `uri`: as documentChanges, naming its version, where the
+// client takes them, else as changes.
+std::string WorkspaceEditText(const Session& session, const std::string& uri, const Document& document,
+                              std::string_view edits);
 
 Json ToJson(TextPosition position);
 Json ToJson(TextRange range);

@@ -63,6 +63,41 @@ TEST(LspCodeActions, PrefersAFixOnlyWhereItIsTheOnlyOne) {
   for (const Json& action : actions) EXPECT_EQ(action["isPreferred"], false);
 }
 
+// Each action names the diagnostic it mends exactly as it was published
+// (clients match the two); a client that takes documentChanges gets the
+// edit under the document's version; context.only keeps other kinds out.
+TEST(LspCodeActions, NameThePublishedDiagnosticTheVersionAndKeepToTheKindsAsked) {
+  const std::string text = "MODULE m; VAR a;\nBEGIN\n  a = 1\nEND m;";
+  Client client;
+  client.Initialize({{"workspace", {{"workspaceEdit", {{"documentChanges", true}}}}}});
+  const Json published = client.Open(kUri, text)["diagnostics"];
+  ASSERT_EQ(published.size(), 1u);
+  Json params = InRange(Range(2, 4, 2, 4));
+  const Json actions = client.Request("textDocument/codeAction", params)["result"];
+  ASSERT_EQ(actions.size(), 1u) << actions.dump();
+  EXPECT_EQ(actions[0]["diagnostics"], published);
+  EXPECT_EQ(actions[0]["edit"],
+            Json({{"documentChanges",
+                   {{{"textDocument", {{"uri", kUri}, {"version", 1}}},
+                     {"edits", {{{"range", Range(2, 4, 2, 5)}, {"newText", ":="}}}}}}}}));
+  struct Case {
+    const char* name;
+    Json only;
+    std::size_t actions;
+  };
+  const Case kCases[] = {
+      {"quick fixes asked", {"quickfix"}, 1},
+      {"every kind asked", {""}, 1},
+      {"another kind only", {"refactor", "source.organizeImports"}, 0},
+      {"no kind", Json::array(), 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    params["context"]["only"] = c.only;
+    EXPECT_EQ(client.Request("textDocument/codeAction", params)["result"].size(), c.actions);
+  }
+}
+
 TEST(LspCodeActions, OffersNoneAwayFromAFindingOrForAHintWithoutAFix) {
   Client client = Opened("MODULE m; VAR a;\nBEGIN\n  a = 1\nEND m;");
   EXPECT_EQ(client.Request("textDocument/codeAction", InRange(Range(0, 0, 1, 2)))["result"], Json::array());

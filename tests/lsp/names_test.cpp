@@ -103,6 +103,22 @@ TEST(LspRename, ChangesEveryPlaceOfTheNameAndNoOther) {
   }
 }
 
+// A client that takes documentChanges gets the same edits under the
+// version of the document they were made for.
+TEST(LspRename, NamesTheDocumentsVersionWhereTheClientTakesIt) {
+  Json params = At(kUri, 2, 4);
+  params["newName"] = "z";
+  Client plain = Opened(kProgram);
+  const Json edits = plain.Request("textDocument/rename", params)["result"]["changes"][kUri];
+  ASSERT_FALSE(edits.empty());
+  Client versioned;
+  versioned.Initialize({{"workspace", {{"workspaceEdit", {{"documentChanges", true}}}}}});
+  versioned.Open(kUri, kProgram);
+  versioned.Change(kUri, 7, {{{"text", kProgram}}});
+  EXPECT_EQ(versioned.Request("textDocument/rename", params)["result"],
+            Json({{"documentChanges", {{{"textDocument", {{"uri", kUri}, {"version", 7}}}, {"edits", edits}}}}}));
+}
+
 TEST(LspRename, RefusesANameThatWouldClashOrIsNoName) {
   struct Case {
     const char* name;
