@@ -159,6 +159,9 @@ struct CheckResult {
   // program the console form reports as a failure (a number that does not
   // convert, see IsProgramFault).
   std::optional<Failure> failure;
+  // A check that goes on after errors stopped at the cap of them, maybe
+  // before the end of the source.
+  bool capped = false;
   NameIndex names;                 // filled in only when asked for
   FaultFacts fault;                // filled in only for hints
 

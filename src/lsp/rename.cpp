@@ -140,6 +140,12 @@ Json PrepareRename(Session& session, const Json& params) {
 
 Json Rename(Session& session, const Json& params) {
   auto& [uri, document] = OpenDocument(session, params);
+  // The uses past the place where the check stopped are not known: a
+  // rename would change only some of them.
+  if (document.result.outcome == Outcome::Failure || document.result.capped)
+    throw ProtocolError{kRequestFailed,
+                        "the check stopped before the end of the document, so not every use of the name is "
+                        "known: mend the errors first"};
   const std::int32_t d = DeclarationAtCursor(document, params, session.encoding);
   const std::string& newName = StringMember(params, "newName");
   if (const std::string why = NotAName(newName); !why.empty()) throw ProtocolError{kRequestFailed, why};
