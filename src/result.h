@@ -3,6 +3,7 @@
 // renders it and nothing else.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ struct Position {
   std::int32_t line = 0;
   std::int32_t column = 0;
   bool operator==(const Position&) const = default;
+  // In the source's order: by line, then by column.
+  auto operator<=>(const Position&) const = default;
 };
 
 // A stretch of the source: `start` is its first byte, `end` the byte just

@@ -27,10 +27,7 @@ std::string TitleOf(Document& document, const Fix& fix) {
 // Whether the finding's place meets the range the editor asks about (a
 // finding without a place stands at the start of the document).
 bool Meets(const TextRange& finding, const TextRange& asked) {
-  const auto before = [](TextPosition a, TextPosition b) {
-    return a.line != b.line ? a.line < b.line : a.character < b.character;
-  };
-  return !before(finding.end, asked.start) && !before(asked.end, finding.start);
+  return !(finding.end < asked.start) && !(asked.end < finding.start);
 }
 
 // Whether the request's context.only, where it has one, takes quick fixes:

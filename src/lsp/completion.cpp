@@ -135,7 +135,7 @@ Json Completion(Session& session, const Json& params) {
   const std::size_t cursor = lines.Offset(PositionMember(params, "position"), session.encoding);
   // The word being typed ends at the cursor; what stands before it decides.
   std::size_t start = cursor;
-  while (start > 0 && IsWordByte(text[start - 1])) --start;
+  while (start > 0 && IsNameByte(static_cast<unsigned char>(text[start - 1]))) --start;
   Json items = Json::array();
   if (start < cursor && text[start] >= '0' && text[start] <= '9') return items;  // a number
   const std::vector<Comment> comments = FindComments(text);
@@ -145,7 +145,7 @@ Json Completion(Session& session, const Json& params) {
   const auto& declarations = document.result.names.declarations;
   // Past the module's final ";" nothing may stand.
   if (!declarations.empty() && declarations.front().kind == Declaration::Module &&
-      declarations.front().extent && Before(declarations.front().extent->start, place) && !scopes.Holds(0, place))
+      declarations.front().extent && declarations.front().extent->start < place && !scopes.Holds(0, place))
     return items;
   const Allowed allowed = AllowedAfter(BackwardTokens(text, comments, start));
   const bool kinds[] = {allowed.constants, allowed.variables, allowed.procedures, false};

@@ -143,10 +143,6 @@ std::vector<Change> ChangesOf(std::vector<TextChange>& taken) {
   return changes;
 }
 
-bool PositionBefore(const TextPosition& a, const TextPosition& b) {
-  return a.line != b.line ? a.line < b.line : a.character < b.character;
-}
-
 // Where `from` moves to past `text`: a line further for each line end in it
 // (CR LF, LF or CR), and then the units of its last line.
 TextPosition Past(TextPosition from, std::string_view text, Encoding encoding) {
@@ -229,20 +225,20 @@ class Edits {
   // Reads `range` in the text as it was and gathers the change; false if
   // it cannot be read so.
   bool Gather(TextRange range, std::string_view with) {
-    if (PositionBefore(range.end, range.start)) return false;
+    if (range.end < range.start) return false;
     const LineIndex& lines = document_.Lines();
     std::size_t start, end;
     if (pending_.empty()) {
       start = lines.Offset(range.start, encoding_);
       end = lines.Offset(range.end, encoding_);
       if (end < start) return false;
-    } else if (order_ != Order::FirstToLast && PositionBefore(range.end, firstStart_)) {
+    } else if (order_ != Order::FirstToLast && range.end < firstStart_) {
       // Before every change gathered: the text there is as it was.
       start = lines.Offset(range.start, encoding_);
       end = lines.Offset(range.end, encoding_);
       if (end >= pending_.back().start) return false;
       order_ = Order::LastToFirst;
-    } else if (order_ != Order::LastToFirst && PositionBefore(lastEndNow_, range.start)) {
+    } else if (order_ != Order::LastToFirst && lastEndNow_ < range.start) {
       start = lines.Offset(Then(range.start), encoding_);
       end = lines.Offset(Then(range.end), encoding_);
       if (start <= pending_.back().end || end < start) return false;
