@@ -1,5 +1,7 @@
 #include "lsp/message.h"
 
+#include "lsp/framing.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -290,6 +292,10 @@ constexpr unsigned kReadFlags =
 // the builder gave up. The body ends at a NUL byte, if it has one, as
 // nlohmann-json ends it.
 bool Read(std::string& body, Builder& builder) {
+  // RapidJSON scans a string in aligned sixteen-byte loads, which may reach
+  // past the body's end (never past a page): they stay in its own room. The
+  // frame reader leaves that room already; a body from elsewhere gets it.
+  if (body.capacity() < body.size() + kBodySlack) body.reserve(body.size() + kBodySlack);
   rapidjson::Reader reader;
   rapidjson::InsituStringStream stream(body.data());
   return !reader.Parse<kReadFlags>(stream, builder).IsError();

@@ -37,7 +37,6 @@ TEST(LspMessage, ReadsLongStringsAsTheLibraryDoes) {
       {"a long member name", R"({")" + filler + R"(":1,"b":")" + filler + R"("})"},
       {"escaped control characters", R"({"x":"\u0000\u0001","t":")" + filler + R"("})"},
       {"numbers", R"({"n":[-0,1.5,0.1,1E-2,18446744073709551615,18446744073709551616,-9223372036854775808]})"},
-      {"deep nesting", std::string(100000, '[') + std::string(100000, ']')},
       // Refused, by both.
       {"a lone low surrogate", DidOpen(filler + "\\udc00")},
       {"a high surrogate alone", DidOpen(filler + "\\ud800x")},
@@ -65,6 +64,15 @@ TEST(LspMessage, ReadsLongStringsAsTheLibraryDoes) {
       EXPECT_TRUE(got == expected);
     }
   }
+}
+
+// A body nested a million deep is read on the reader's own stack, not the
+// program's (the tree is not compared: comparing it would recurse).
+TEST(LspMessage, ReadsADeeplyNestedBody) {
+  const std::size_t depth = 1000000;
+  const Json got = lsp::ReadMessage(std::string(depth, '[') + std::string(depth, ']')).json;
+  EXPECT_TRUE(got.is_array());
+  EXPECT_TRUE(lsp::ReadMessage(std::string(depth, '[') + std::string(depth - 1, ']')).json.is_discarded());
 }
 
 // Long strings made of pieces at every offset: plain runs, escapes, text
