@@ -50,7 +50,10 @@ bool Heard() { return !AnyError || TokenCount - Mark >= kQuietTokens; }
   }
   Result->findings.push_back(std::move(finding));
   Result->outcome = Outcome::Diagnostic;
-  if (--ErrorsLeft == 0) throw RunEnded{};
+  if (--ErrorsLeft == 0) {
+    Result->capped = true;
+    throw RunEnded{};
+  }
 }
 
 Finding AtCurrentToken(const TMessage& m, Severity severity, std::string text) {

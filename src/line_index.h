@@ -5,6 +5,7 @@
 // language server and the page's glue all use it.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -24,6 +25,8 @@ struct TextPosition {
   std::int64_t line = 0;
   std::int64_t character = 0;
   bool operator==(const TextPosition&) const = default;
+  // In the document's order: by line, then by character.
+  auto operator<=>(const TextPosition&) const = default;
 };
 
 struct TextRange {

@@ -3,6 +3,7 @@
 // renders it and nothing else.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ struct Position {
   std::int32_t line = 0;
   std::int32_t column = 0;
   bool operator==(const Position&) const = default;
+  // In the source's order: by line, then by column.
+  auto operator<=>(const Position&) const = default;
 };
 
 // A stretch of the source: `start` is its first byte, `end` the byte just
@@ -159,6 +162,9 @@ struct CheckResult {
   // program the console form reports as a failure (a number that does not
   // convert, see IsProgramFault).
   std::optional<Failure> failure;
+  // A check that goes on after errors stopped at the cap of them, maybe
+  // before the end of the source.
+  bool capped = false;
   NameIndex names;                 // filled in only when asked for
   FaultFacts fault;                // filled in only for hints
 

@@ -93,6 +93,14 @@ constexpr bool IsKeyword(std::string_view spelling) {
   return !spelling.empty() && spelling[0] >= 'A' && spelling[0] <= 'Z';
 }
 
+// The keyword that `upper` (a word in upper case) spells; symIdent where it
+// spells none.
+constexpr TSymbol KeywordOf(std::string_view upper) {
+  for (const TToken& t : kTokens)
+    if (IsKeyword(t.spelling) && t.spelling == upper) return t.kind;
+  return symIdent;
+}
+
 // Operators are the other fixed spellings; the characters that start one.
 constexpr bool StartsOperator(unsigned char c) {
   for (const TToken& t : kTokens)

@@ -1,5 +1,7 @@
 // Quick fixes: the edit that a hint carries, offered as a code action for
 // the finding it mends.
+#include <algorithm>
+
 #include "lsp/handlers.h"
 #include "lsp/names.h"
 
@@ -25,10 +27,18 @@ std::string TitleOf(Document& document, const Fix& fix) {
 // Whether the finding's place meets the range the editor asks about (a
 // finding without a place stands at the start of the document).
 bool Meets(const TextRange& finding, const TextRange& asked) {
-  const auto before = [](TextPosition a, TextPosition b) {
-    return a.line != b.line ? a.line < b.line : a.character < b.character;
-  };
-  return !before(finding.end, asked.start) && !before(asked.end, finding.start);
+  return !(finding.end < asked.start) && !(asked.end < finding.start);
+}
+
+// Whether the request's context.only, where it has one, takes quick fixes:
+// the only kind of action offered, or the empty kind that holds them all.
+bool AsksForQuickFixes(const Json& params) {
+  const auto context = params.find("context");
+  if (context == params.end() || !context->is_object() || !context->contains("only")) return true;
+  const Json& only = (*context)["only"];
+  if (!only.is_array()) throw ProtocolError{kInvalidParams, "context.only is no array"};
+  return std::any_of(only.begin(), only.end(),
+                     [](const Json& kind) { return kind == "quickfix" || kind == ""; });
 }
 
 }  // namespace
@@ -38,6 +48,7 @@ Json CodeActions(Session& session, const Json& params) {
   const TextRange asked = RangeMember(params, "range");
   const LineIndex& lines = document.Lines();
   Json actions = Json::array();
+  if (!AsksForQuickFixes(params)) return actions;
   for (const Finding& finding : document.result.findings) {
     const TextRange at = finding.span ? lines.Range(*finding.span, session.encoding) : TextRange{};
     if (!Meets(at, asked)) continue;
@@ -51,7 +62,7 @@ Json CodeActions(Session& session, const Json& params) {
                          {"kind", "quickfix"},
                          {"diagnostics", {DiagnosticOf(finding, uri, document, session.encoding)}},
                          {"isPreferred", fixes == 1},
-                         {"edit", {{"changes", {{uri, {edit}}}}}}});
+                         {"edit", Json::parse(WorkspaceEditText(session, uri, document, Json::array({edit}).dump()))}});
     }
   }
   return actions;

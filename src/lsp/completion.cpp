@@ -28,7 +28,11 @@ const Allowed kNothing{};
 const Allowed kOperand{{}, true, true, false, false};
 const Allowed kStatement{{symBegin, symIf, symWhile, symWrite, symEnd}, false, true, true, false};
 const Allowed kDeclarations{{symVar, symConst, symProcedure, symBegin}, false, false, false, false};
-const Allowed kAfterEnd{{symElseIf, symElse, symEnd}, false, false, false, true};
+// After the END of an IF's THEN or ELSEIF branch, of another statement, and
+// of a procedure's or the module's body (its name follows).
+const Allowed kAfterBranch{{symElseIf, symElse, symEnd}, false, false, false, false};
+const Allowed kAfterStatement{{symEnd}, false, false, false, false};
+const Allowed kAfterBody{{}, false, false, false, true};
 
 bool IsOneOf(TSymbol kind, std::initializer_list<TSymbol> kinds) {
   return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
@@ -66,6 +70,20 @@ Allowed AfterOperand(BackwardTokens tokens) {
   }
 }
 
+// What may follow the END just passed (`tokens` stand before it), by what it
+// closes: the BEGIN, IF, ELSEIF, ELSE or WHILE it matches, each END between
+// matched with its own; a BEGIN with declarations before it begins a body.
+Allowed AfterEnd(BackwardTokens tokens) {
+  int open = 0;
+  for (TSymbol kind = tokens.Previous(); kind != symNone; kind = tokens.Previous()) {
+    if (kind == symEnd) ++open;
+    if (!IsOneOf(kind, {symBegin, symIf, symElseIf, symElse, symWhile}) || open-- > 0) continue;
+    if (kind == symIf || kind == symElseIf) return kAfterBranch;
+    return kind == symBegin && !InStatements(tokens) ? kAfterBody : kAfterStatement;
+  }
+  return kNothing;
+}
+
 Allowed AllowedAfter(BackwardTokens tokens) {
   const BackwardTokens before = tokens;
   const TSymbol previous = tokens.Previous();
@@ -77,7 +95,7 @@ Allowed AllowedAfter(BackwardTokens tokens) {
     case symSemicolon:
       return InStatements(tokens) ? kStatement : kDeclarations;
     case symEnd:
-      return kAfterEnd;
+      return AfterEnd(tokens);
     case symEql:  // a constant's value in a declaration
       return InStatements(tokens) ? kOperand : kNothing;
     case symBecomes: case symLParen: case symPlus: case symMinus: case symTimes: case symSlash:
@@ -117,7 +135,7 @@ Json Completion(Session& session, const Json& params) {
   const std::size_t cursor = lines.Offset(PositionMember(params, "position"), session.encoding);
   // The word being typed ends at the cursor; what stands before it decides.
   std::size_t start = cursor;
-  while (start > 0 && IsWordByte(text[start - 1])) --start;
+  while (start > 0 && IsNameByte(static_cast<unsigned char>(text[start - 1]))) --start;
   Json items = Json::array();
   if (start < cursor && text[start] >= '0' && text[start] <= '9') return items;  // a number
   const std::vector<Comment> comments = FindComments(text);
@@ -127,7 +145,7 @@ Json Completion(Session& session, const Json& params) {
   const auto& declarations = document.result.names.declarations;
   // Past the module's final ";" nothing may stand.
   if (!declarations.empty() && declarations.front().kind == Declaration::Module &&
-      declarations.front().extent && Before(declarations.front().extent->start, place) && !scopes.Holds(0, place))
+      declarations.front().extent && declarations.front().extent->start < place && !scopes.Holds(0, place))
     return items;
   const Allowed allowed = AllowedAfter(BackwardTokens(text, comments, start));
   const bool kinds[] = {allowed.constants, allowed.variables, allowed.procedures, false};

@@ -141,6 +141,8 @@ std::optional<long long> FrameReader::ReadHeaders() {
 }
 
 bool FrameReader::ReadBody(std::size_t length, std::string& body) {
+  // Room past the end for the message reader's sixteen-byte loads.
+  body.reserve(length + kBodySlack);
   body.assign(buffer_.data() + pos_, std::min(length, end_ - pos_));
   pos_ += body.size();
   // The rest is read straight into the body, as much at a time as the

@@ -57,6 +57,9 @@ class FrameReader {
   bool ended_ = false;
 };
 
+// The bytes of room that a body read has past its end (see ReadMessage).
+inline constexpr std::size_t kBodySlack = 16;
+
 // A message body with its header, ready to write.
 std::string Frame(std::string_view body);
 

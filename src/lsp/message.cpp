@@ -1,53 +1,28 @@
 #include "lsp/message.h"
 
+#include "lsp/framing.h"
+
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+// RapidJSON scans plain text and blanks sixteen bytes at a time where told
+// that the processor can (every x86-64 one can).
+#if defined(__SSE4_2__)
+#define RAPIDJSON_SSE42
+#elif defined(__SSE2__)
+#define RAPIDJSON_SSE2
+#endif
+#include <rapidjson/reader.h>
 
 namespace lsp {
 namespace {
 
 using Json = nlohmann::json;
-
-// Bodies below this size are parsed as they are; in larger ones, string
-// values of at least kLongString bytes are taken out.
-constexpr std::size_t kLargeBody = 64 * 1024;
-constexpr std::size_t kLongString = 4 * 1024;
-
-// What stands in the rest of the body for a string taken out: two control
-// characters, escaped. The fast way is taken only where no string left in
-// the body holds this text itself, so no string of the client's can be
-// taken for one.
-constexpr std::string_view kStandIn = R"("\u0000\u0001")";
-constexpr std::string_view kStandInValue = std::string_view("\0\1", 2);
-
-// The end of the string whose opening quote is at `open`: the offset of its
-// closing quote, or none.
-std::optional<std::size_t> StringEnd(std::string_view body, std::size_t open) {
-  for (std::size_t at = open + 1;;) {
-    const void* quote = std::memchr(body.data() + at, '"', body.size() - at);
-    if (!quote) return std::nullopt;
-    const auto close = static_cast<std::size_t>(static_cast<const char*>(quote) - body.data());
-    std::size_t slashes = 0;
-    while (close - slashes > open + 1 && body[close - 1 - slashes] == '\\') ++slashes;
-    if (slashes % 2 == 0) return close;
-    at = close + 1;
-  }
-}
-
-// Whether the string that ends at `close` is a value, not a member's name.
-bool IsValue(std::string_view body, std::size_t close) {
-  for (std::size_t at = close + 1; at < body.size(); ++at) {
-    const char c = body[at];
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return c != ':';
-  }
-  return true;
-}
 
 // The length of the UTF-8 character at the start of `bytes` (of `left`
 // bytes), 0 if none starts there: overlong forms, surrogates and code points
@@ -71,224 +46,68 @@ std::size_t CharacterLength(const unsigned char* bytes, std::size_t left) {
   return length;
 }
 
-// Writes the UTF-8 form of `code` at `out`; returns the end.
-char* PutUtf8(char* out, std::uint32_t code) {
-  if (code < 0x80) {
-    *out++ = static_cast<char>(code);
-  } else if (code < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (code >> 6));
-    *out++ = static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (code >> 12));
-    *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (code >> 18));
-    *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return out;
-}
-
-// The four hex digits at `at` as a number, or none.
-std::optional<std::uint32_t> Hex4(std::string_view text, std::size_t at) {
-  if (at + 4 > text.size()) return std::nullopt;
-  std::uint32_t value = 0;
-  for (std::size_t i = at; i < at + 4; ++i) {
-    const char c = text[i];
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<std::uint32_t>(digit);
-  }
-  return value;
-}
-
-// Of the eight bytes of `word`, those that need a closer look: a backslash,
-// a control character or a byte beyond ASCII, each marked by its high bit.
-// Borrows may mark bytes above a marked one too, never below: the lowest
-// mark is exact.
-std::uint64_t NeedALook(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-  const std::uint64_t slash = word ^ (kOnes * '\\');
-  const std::uint64_t slashes = (slash - kOnes) & ~slash;
-  const std::uint64_t controls = (word - kOnes * 0x20) & ~word;
-  return (slashes | controls | word) & kHigh;
-}
-
-// The character that a one-letter escape stands for, 0 for none.
-char EscapedCharacter(char letter) {
-  switch (letter) {
-    case '"': return '"';
-    case '\\': return '\\';
-    case '/': return '/';
-    case 'b': return '\b';
-    case 'f': return '\f';
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 't': return '\t';
-    default: return 0;
-  }
-}
-
-// Reads the \u escape at text[at] (its backslash) and writes its character
-// at `out`; returns the offset after it, or none if JSON does not allow it.
-std::optional<std::size_t> UnicodeEscape(std::string_view text, std::size_t at, char*& out) {
-  at += 2;
-  std::optional<std::uint32_t> code = Hex4(text, at);
-  if (!code || (*code >= 0xDC00 && *code <= 0xDFFF)) return std::nullopt;
-  at += 4;
-  if (*code >= 0xD800 && *code <= 0xDBFF) {
-    // A surrogate pair: the low half must follow at once.
-    if (at + 2 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
-    const std::optional<std::uint32_t> low = Hex4(text, at + 2);
-    if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
-    code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
-    at += 6;
-  }
-  out = PutUtf8(out, *code);
-  return at;
-}
-
-// The text of a JSON string (between its quotes), unescaped; none if JSON
-// does not allow it: an escape it does not know, a control character, or
-// bytes that are no UTF-8. Plain text is passed over eight bytes at a time
-// and copied in runs; no escape is shorter than its character, so the text
-// fits in the room of the escaped one.
+// Whether `text` is UTF-8 as JSON text must be: no overlong form, no
+// surrogate, nothing past U+10FFFF. The reader checks the text it hands
+// over rather than the body: it decodes a \u escape of a lone low
+// surrogate into the bytes of one, which this then refuses, as
+// nlohmann-json does. ASCII is passed over eight bytes at a time.
 //
 // Before changing this, run the full-sync figures of bench/lsp_bench.
-std::optional<std::string> Unescape(std::string_view text) {
-  std::string out(text.size(), '\0');
-  char* put = out.data();
+bool IsUtf8(std::string_view text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t run = 0;  // the start of the plain text not yet copied
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
   std::size_t at = 0;
   while (at < text.size()) {
     if (text.size() - at >= 8) {
       std::uint64_t word;
       std::memcpy(&word, bytes + at, 8);
-      const std::uint64_t marks = NeedALook(word);
-      if (marks == 0) {
+      if ((word & kHigh) == 0) {
         at += 8;
         continue;
       }
-      // Straight to the first byte that needs a look (the lowest byte of
-      // the word is the first where it is loaded little-endian).
-      if constexpr (std::endian::native == std::endian::little)
-        at += static_cast<std::size_t>(std::countr_zero(marks)) / 8;
     }
-    const unsigned char byte = bytes[at];
-    if (byte == '\\') {
-      std::memcpy(put, text.data() + run, at - run);
-      put += at - run;
-      if (at + 1 == text.size()) return std::nullopt;
-      if (const char c = EscapedCharacter(text[at + 1])) {
-        *put++ = c;
-        at += 2;
-      } else if (text[at + 1] == 'u') {
-        const std::optional<std::size_t> after = UnicodeEscape(text, at, put);
-        if (!after) return std::nullopt;
-        at = *after;
-      } else {
-        return std::nullopt;
-      }
-      run = at;
-    } else if (byte < 0x20) {
-      return std::nullopt;
-    } else {
-      const std::size_t length = CharacterLength(bytes + at, text.size() - at);
-      if (length == 0) return std::nullopt;
-      at += length;
-    }
+    const std::size_t length = CharacterLength(bytes + at, text.size() - at);
+    if (length == 0) return false;
+    at += length;
   }
-  std::memcpy(put, text.data() + run, at - run);
-  put += at - run;
-  out.resize(static_cast<std::size_t>(put - out.data()));
-  return out;
+  return true;
 }
 
-// The body with its long strings taken out, each replaced by kStandIn; or
-// the body as it is (nothing taken) where none is, where one is not as JSON
-// allows it (the library refuses it then), or where the text left in holds
-// the stand-in itself.
-struct Lifted {
-  std::string rest;
-  std::vector<std::string> taken;
-
-  std::string_view Text(std::string_view body) const { return taken.empty() ? body : std::string_view(rest); }
-};
-
-Lifted TakeLongStrings(std::string_view body) {
-  if (body.size() < kLargeBody) return {};
-  Lifted lifted;
-  std::size_t copied = 0;
-  for (std::size_t at = 0;;) {
-    const void* quote = std::memchr(body.data() + at, '"', body.size() - at);
-    if (!quote) break;
-    const auto open = static_cast<std::size_t>(static_cast<const char*>(quote) - body.data());
-    const std::optional<std::size_t> close = StringEnd(body, open);
-    if (!close) return {};
-    at = *close + 1;
-    const std::string_view inside = body.substr(open + 1, *close - open - 1);
-    if (inside.size() < kLongString || !IsValue(body, *close)) continue;
-    std::optional<std::string> text = Unescape(inside);
-    if (!text) return {};
-    lifted.taken.push_back(std::move(*text));
-    lifted.rest.append(body, copied, open - copied).append(kStandIn);
-    copied = *close + 1;
-  }
-  if (lifted.taken.empty()) return {};
-  lifted.rest.append(body, copied);
-  // The stand-in's text, which must be in none of the strings left in: the
-  // rest holds it once for each string taken, and no more.
-  const std::string_view standIn = kStandIn.substr(1, kStandIn.size() - 2);
-  std::size_t standIns = 0;
-  for (std::size_t at = lifted.rest.find(standIn); at != std::string::npos; at = lifted.rest.find(standIn, at + 1))
-    ++standIns;
-  if (standIns != lifted.taken.size()) return {};
-  return lifted;
-}
-
-// Builds the tree from nlohmann-json's events, as its own parse would, with
-// the strings taken out put back in the order they were taken, and, where
-// asked, the edits of params.contentChanges taken as records.
+// Builds the tree from RapidJSON's events, as nlohmann-json's parse would
+// build it, and, where asked, takes the edits of params.contentChanges as
+// records.
 //
 // Before changing this, run the many-edit figures of bench/lsp_bench.
-class Builder final : public nlohmann::json_sax<Json> {
+class Builder {
  public:
-  Builder(std::vector<std::string>& taken, bool takeChanges) : taken_(taken), takeChanges_(takeChanges) {}
+  explicit Builder(bool takeChanges) : takeChanges_(takeChanges) {}
 
   Json root;
   std::optional<std::vector<TextChange>> changes;
   bool gaveUp = false;  // an edit of an unusual shape: read again without records
 
-  bool null() override { return level_ < 0 ? Value(nullptr) : Scalar(); }
-  bool boolean(bool value) override { return level_ < 0 ? Value(value) : Scalar(); }
-  bool number_integer(number_integer_t value) override { return level_ < 0 ? Value(value) : Number(value); }
-  bool number_unsigned(number_unsigned_t value) override {
-    // As a position's member is read: clamped to the largest integer.
-    if (level_ >= 0)
-      return Number(static_cast<std::int64_t>(
-          std::min<std::uint64_t>(value, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))));
-    return Value(value);
-  }
-  bool number_float(number_float_t value, const string_t&) override { return level_ < 0 ? Value(value) : Scalar(); }
-  bool string(string_t& value) override {
-    if (value == kStandInValue && next_ < taken_.size()) value = std::move(taken_[next_++]);
-    if (level_ < 0) return Value(std::move(value));
+  bool Null() { return level_ < 0 ? Value(nullptr) : Scalar(); }
+  bool Bool(bool value) { return level_ < 0 ? Value(value) : Scalar(); }
+  // nlohmann-json keeps a number without a sign as unsigned.
+  bool Int(int value) { return Signed(value); }
+  bool Uint(unsigned value) { return Unsigned(value); }
+  bool Int64(std::int64_t value) { return Signed(value); }
+  bool Uint64(std::uint64_t value) { return Unsigned(value); }
+  bool Double(double value) { return level_ < 0 ? Value(value) : Scalar(); }
+  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not asked for
+  bool String(const char* data, rapidjson::SizeType size, bool) {
+    const std::string_view value(data, size);
+    if (!IsUtf8(value)) return false;
+    if (level_ < 0) return Value(std::string(value));
     if (level_ == kEntry && key_ == "text") {
-      entry_.change.text = std::move(value);
+      entry_.change.text.assign(value);
       entry_.hasText = true;
       return true;
     }
     return Scalar();
   }
-  bool binary(binary_t&) override { return false; }  // JSON text has none
 
-  bool start_object(std::size_t) override {
+  bool StartObject() {
     if (level_ < 0) {
       const bool params = stack_.size() == 1 && key_ == "params";
       Json* object = Open(Json::object());
@@ -318,7 +137,7 @@ class Builder final : public nlohmann::json_sax<Json> {
     return GiveUp();
   }
 
-  bool end_object() override {
+  bool EndObject(rapidjson::SizeType) {
     switch (level_) {
       case kEntry: {
         if (!entry_.hasText) return GiveUp();
@@ -337,7 +156,7 @@ class Builder final : public nlohmann::json_sax<Json> {
     }
   }
 
-  bool start_array(std::size_t) override {
+  bool StartArray() {
     if (level_ >= 0) return GiveUp();
     const bool edits = takeChanges_ && !changes && params_ && stack_.size() == 2 && stack_.back() == params_ &&
                        key_ == "contentChanges";
@@ -349,20 +168,31 @@ class Builder final : public nlohmann::json_sax<Json> {
     return true;
   }
 
-  bool end_array() override {
+  bool EndArray(rapidjson::SizeType) {
     if (level_ == kArray) level_ = -1;
     return Close();
   }
 
-  bool key(string_t& value) override {
-    key_ = std::move(value);
+  bool Key(const char* data, rapidjson::SizeType size, bool) {
+    key_.assign(data, size);
+    if (!IsUtf8(key_)) return false;
     if (level_ == kEntry) return Member(key_ == "text" ? 0 : key_ == "range" ? 1 : key_ == "rangeLength" ? 2 : 3);
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
  private:
+  bool Signed(std::int64_t value) {
+    if (value >= 0) return Unsigned(static_cast<std::uint64_t>(value));
+    return level_ < 0 ? Value(value) : Number(value);
+  }
+  bool Unsigned(std::uint64_t value) {
+    // As a position's member is read: clamped to the largest integer.
+    if (level_ >= 0)
+      return Number(static_cast<std::int64_t>(
+          std::min<std::uint64_t>(value, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))));
+    return Value(value);
+  }
+
   // Where the reader is inside params.contentChanges, -1 outside it.
   enum Level : int { kArray = 0, kEntry, kRange, kPosition };
   struct Entry {
@@ -439,8 +269,6 @@ class Builder final : public nlohmann::json_sax<Json> {
     return true;
   }
 
-  std::vector<std::string>& taken_;
-  std::size_t next_ = 0;
   const bool takeChanges_;
   std::vector<Json*> stack_;
   std::string key_;
@@ -450,20 +278,44 @@ class Builder final : public nlohmann::json_sax<Json> {
   Entry entry_;
 };
 
+
+// The flags of every read: the strings decoded in the body's own bytes
+// (no copy of a whole document on the reader's stack), the reader's own
+// stack rather than the program's (a body may nest as deep as it likes),
+// numbers to the last bit, as nlohmann-json reads them. The UTF-8 is
+// checked on the strings handed over (IsUtf8), which leaves the reader its
+// fast scan of plain text.
+constexpr unsigned kReadFlags =
+    rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+
+// Reads `body` into `builder`, overwriting it; false if it is no JSON or
+// the builder gave up. The body ends at a NUL byte, if it has one, as
+// nlohmann-json ends it.
+bool Read(std::string& body, Builder& builder) {
+  // RapidJSON scans a string in aligned sixteen-byte loads, which may reach
+  // past the body's end (never past a page): they stay in its own room. The
+  // frame reader leaves that room already; a body from elsewhere gets it.
+  if (body.capacity() < body.size() + kBodySlack) body.reserve(body.size() + kBodySlack);
+  rapidjson::Reader reader;
+  rapidjson::InsituStringStream stream(body.data());
+  return !reader.Parse<kReadFlags>(stream, builder).IsError();
+}
+
 }  // namespace
 
-Message ReadMessage(std::string_view body) {
-  Lifted lifted = TakeLongStrings(body);
-  Builder builder(lifted.taken, /*takeChanges=*/true);
-  const bool read = Json::sax_parse(lifted.Text(body), &builder);
+Message ReadMessage(std::string body) {
+  // Kept for a second read, which the first read's overwriting would spoil.
+  const bool mayReadAgain = body.find("\"contentChanges\"") != std::string::npos;
+  std::string copy = mayReadAgain ? body : std::string();
+  Builder builder(/*takeChanges=*/true);
+  const bool read = Read(body, builder);
   if (read && (!builder.changes || builder.root["method"] == "textDocument/didChange"))
     return {std::move(builder.root), std::move(builder.changes)};
   if (!read && !builder.gaveUp) return {Json(Json::value_t::discarded), std::nullopt};
   // Edits of an unusual shape, or in a message that is no didChange: the
   // tree alone, for the handler to read as it reads any params.
-  lifted = TakeLongStrings(body);
-  Builder tree(lifted.taken, /*takeChanges=*/false);
-  if (!Json::sax_parse(lifted.Text(body), &tree)) return {Json(Json::value_t::discarded), std::nullopt};
+  Builder tree(/*takeChanges=*/false);
+  if (!Read(copy, tree)) return {Json(Json::value_t::discarded), std::nullopt};
   return {std::move(tree.root), std::nullopt};
 }
 

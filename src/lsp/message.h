@@ -2,15 +2,14 @@
 // document or thousands of edits.
 //
 // nlohmann-json takes a string a byte at a time, which for a document of a
-// megabyte costs more than checking it. So the long strings of a large body
-// are taken out first and read in runs between their escapes, and
-// nlohmann-json reads the rest, which is small.
+// megabyte costs more than checking it; RapidJSON reads the body instead,
+// plain text in runs, and hands its events to a builder.
 //
 // A tree of nlohmann-json objects costs more again: the 20000 edits of one
 // multi-cursor change make a tree far slower to build and free than the
-// check of the text. So the reader builds the tree from nlohmann-json's
-// events itself, and takes the edits of a didChange (params.contentChanges)
-// as plain records instead, leaving that array empty in the tree.
+// check of the text. So the builder makes the tree itself, and takes the
+// edits of a didChange (params.contentChanges) as plain records instead,
+// leaving that array empty in the tree.
 //
 // The result is the same as nlohmann-json's parse of the whole body, and so
 // is every body it refuses: an edit that is not of the usual shape (a
@@ -42,6 +41,7 @@ struct Message {
   std::optional<std::vector<TextChange>> changes;
 };
 
-Message ReadMessage(std::string_view body);
+// Takes the body, whose bytes it uses as room for the strings it decodes.
+Message ReadMessage(std::string body);
 
 }  // namespace lsp

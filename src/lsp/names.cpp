@@ -14,19 +14,21 @@ constexpr std::string_view kKindWords[] = {"constant", "variable", "procedure", 
 template <typename T>
 const T* At(const std::vector<T>& entries, Position place) {
   const auto after = std::upper_bound(entries.begin(), entries.end(), place,
-                                      [](Position p, const T& e) { return Before(p, e.span.start); });
+                                      [](Position p, const T& e) { return p < e.span.start; });
   if (after == entries.begin()) return nullptr;
   const T& entry = *std::prev(after);
-  return Before(entry.span.end, place) ? nullptr : &entry;
+  return entry.span.end < place ? nullptr : &entry;
 }
 
 }  // namespace
 
-bool Before(const Position& a, const Position& b) {
-  return a.line != b.line ? a.line < b.line : a.column < b.column;
-}
-
 std::string_view KindWord(Declaration::Kind kind) { return kKindWords[kind]; }
+
+std::string UpperText(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(UpperAscii(static_cast<unsigned char>(c)));
+  return upper;
+}
 
 std::string SourceName(Document& document, const Declaration& declaration) {
   const LineIndex& lines = document.Lines();
@@ -69,11 +71,11 @@ Scopes::Scopes(const CheckResult& result) : names_(result.names) {
 
 bool Scopes::Holds(std::int32_t procedure, Position place) const {
   const std::optional<Span>& extent = names_.declarations[static_cast<std::size_t>(procedure)].extent;
-  if (!extent || Before(place, extent->start)) return false;
+  if (!extent || place < extent->start) return false;
   // A text that the check did not finish reaches as far as the check got,
   // and so does the procedure: the rest of the document may still be its.
-  if (unfinished_ && !Before(extent->end, *unfinished_)) return true;
-  return !Before(extent->end, place);
+  if (unfinished_ && !(extent->end < *unfinished_)) return true;
+  return !(extent->end < place);
 }
 
 std::int32_t Scopes::Innermost(Position place) const {
@@ -82,7 +84,7 @@ std::int32_t Scopes::Innermost(Position place) const {
   // or in one nested in it, which has ended: up its parents to the first
   // that holds the place.
   const auto after = std::lower_bound(declarations.begin(), declarations.end(), place,
-                                      [](const Declaration& d, Position p) { return Before(d.span.start, p); });
+                                      [](const Declaration& d, Position p) { return d.span.start < p; });
   if (after == declarations.begin()) return -1;
   auto at = static_cast<std::int32_t>(std::prev(after) - declarations.begin());
   while (at >= 0) {
@@ -95,7 +97,7 @@ std::int32_t Scopes::Innermost(Position place) const {
 
 bool Scopes::Visible(std::int32_t d, Position place) const {
   const Declaration& declaration = names_.declarations[static_cast<std::size_t>(d)];
-  if (declaration.kind == Declaration::Module || !Before(declaration.span.start, place)) return false;
+  if (declaration.kind == Declaration::Module || !(declaration.span.start < place)) return false;
   for (std::int32_t scope = Innermost(place);; scope = names_.declarations[static_cast<std::size_t>(scope)].parent) {
     if (scope == declaration.parent) return true;
     if (scope < 0) return false;
@@ -107,7 +109,7 @@ std::int32_t Scopes::Lookup(std::string_view name, Position place) const {
   const auto count = static_cast<std::int32_t>(names_.declarations.size());
   for (std::int32_t d = 0; d < count; ++d) {
     const Declaration& declaration = names_.declarations[static_cast<std::size_t>(d)];
-    if (!Before(declaration.span.start, place)) break;
+    if (!(declaration.span.start < place)) break;
     if (declaration.name == name && Visible(d, place)) found = d;
   }
   return found;
@@ -124,7 +126,7 @@ std::vector<std::int32_t> Scopes::VisibleAt(Position place) const {
   const auto count = static_cast<std::int32_t>(names_.declarations.size());
   for (std::int32_t d = 0; d < count; ++d) {
     const Declaration& declaration = names_.declarations[static_cast<std::size_t>(d)];
-    if (!Before(declaration.span.start, place)) break;
+    if (!(declaration.span.start < place)) break;
     if (declaration.kind == Declaration::Module) continue;
     if (std::find(chain.begin(), chain.end(), declaration.parent) != chain.end())
       found[declaration.name] = d;

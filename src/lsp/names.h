@@ -14,12 +14,12 @@
 
 namespace lsp {
 
-// Whether place `a` comes before place `b`.
-bool Before(const Position& a, const Position& b);
-
 // The word of the protocol's SymbolKind and of the hover for each
 // Declaration::Kind.
 std::string_view KindWord(Declaration::Kind kind);
+
+// `text` in upper case, as the checker compares names and keywords.
+std::string UpperText(std::string_view text);
 
 // The name as the source spells it (the checker keeps it in upper case).
 std::string SourceName(Document& document, const Declaration& declaration);

@@ -39,21 +39,6 @@ std::string Listed(Document& document, const std::vector<Span>& places, Encoding
   return list.Take();
 }
 
-// `"key":` with the key written as a JSON string.
-std::string Key(std::string_view key) { return JsonText().String(key).Raw(":").Take(); }
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
-bool IsNameByte(char c, bool first) {
-  const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-  return letter || (!first && c >= '0' && c <= '9');
-}
-
 std::string Quoted(std::string_view text) {
   std::string quoted;
   quoted.append("'").append(text).append("'");
@@ -64,14 +49,12 @@ std::string Quoted(std::string_view text) {
 std::string NotAName(std::string_view name) {
   if (name.empty()) return "a name cannot be empty";
   for (std::size_t i = 0; i < name.size(); ++i)
-    if (!IsNameByte(name[i], i == 0))
+    if (!(i == 0 ? IsNameStartByte : IsNameByte)(static_cast<unsigned char>(name[i])))
       return Quoted(name) + " is no name: a name is a letter or '_', then letters, digits or '_'";
   // The checker keeps the first 255 characters of a name: a longer one
   // could become another name.
   if (name.size() > 255) return "a name has at most 255 characters";
-  const std::string upper = Upper(name);
-  for (int k = symVar; k <= symWrite; ++k)
-    if (kTokens[k].spelling == upper) return Quoted(name) + " is a keyword";
+  if (KeywordOf(UpperText(name)) != symIdent) return Quoted(name) + " is a keyword";
   return {};
 }
 
@@ -143,11 +126,17 @@ Json PrepareRename(Session& session, const Json& params) {
 
 Json Rename(Session& session, const Json& params) {
   auto& [uri, document] = OpenDocument(session, params);
+  // The uses past the place where the check stopped are not known: a
+  // rename would change only some of them.
+  if (document.result.outcome == Outcome::Failure || document.result.capped)
+    throw ProtocolError{kRequestFailed,
+                        "the check stopped before the end of the document, so not every use of the name is "
+                        "known: mend the errors first"};
   const std::int32_t d = DeclarationAtCursor(document, params, session.encoding);
   const std::string& newName = StringMember(params, "newName");
   if (const std::string why = NotAName(newName); !why.empty()) throw ProtocolError{kRequestFailed, why};
   const std::vector<Span> places = PlacesOf(document.result.names, d, true);
-  const std::string upper = Upper(newName);
+  const std::string upper = UpperText(newName);
   if (const std::int32_t other = Clash(document.result, d, upper, places); other >= 0) {
     const Declaration& met = document.result.names.declarations[static_cast<std::size_t>(other)];
     throw ProtocolError{kRequestFailed,
@@ -157,10 +146,7 @@ Json Rename(Session& session, const Json& params) {
   }
   const std::string after = ",\"newText\":" + JsonText().String(newName).Take() + "}";
   return JsonText()
-      .Raw("{\"changes\":{")
-      .Raw(Key(uri))
-      .Raw(Listed(document, places, session.encoding, "{\"range\":", after))
-      .Raw("}}")
+      .Raw(WorkspaceEditText(session, uri, document, Listed(document, places, session.encoding, "{\"range\":", after)))
       .Result();
 }
 

@@ -42,7 +42,7 @@ int Serve(const ReadFn& read, const WriteFn& write, const LogFn& log, std::size_
       break;
     }
     try {
-      session.Handle(*body);
+      session.Handle(std::move(*body));
     } catch (const std::exception& e) {
       // Memory ran out before a reply could even be made: the message is
       // lost, the server is not.

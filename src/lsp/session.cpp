@@ -69,6 +69,16 @@ Encoding ChooseEncoding(const Json& params) {
   return utf8 ? Encoding::Utf8 : Encoding::Utf16;
 }
 
+// Whether the client takes documentChanges in a workspace edit.
+bool TakesDocumentChanges(const Json& params) {
+  const Json* at = &params;
+  for (const char* key : {"capabilities", "workspace", "workspaceEdit", "documentChanges"}) {
+    if (!at->is_object() || !at->contains(key)) return false;
+    at = &(*at)[key];
+  }
+  return at->is_boolean() && at->get<bool>();
+}
+
 }  // namespace
 
 // ---- The life cycle ---------------------------------------------------------
@@ -78,6 +88,7 @@ Json Initialize(Session& session, const Json& params) {
     throw ProtocolError{kInvalidRequest, "the server is initialized already"};
   if (!params.is_object()) throw ProtocolError{kInvalidParams, "initialize needs its params"};
   session.encoding = ChooseEncoding(params);
+  session.documentChanges = TakesDocumentChanges(params);
   session.SetPhase(Session::Phase::Running);
   return {
       {"capabilities",
@@ -134,8 +145,8 @@ void Session::Notify(std::string_view method, Json params) {
   Send({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
 }
 
-void Session::Handle(std::string_view body) {
-  Message read = ReadMessage(body);
+void Session::Handle(std::string body) {
+  Message read = ReadMessage(std::move(body));
   const Json& message = read.json;
   if (message.is_discarded()) return ReplyError(nullptr, kParseError, "the message is no JSON");
   if (!message.is_object())
@@ -263,6 +274,20 @@ std::pair<const std::string, Document>& OpenDocument(Session& session, const Jso
   if (found == session.documents.end())
     throw ProtocolError{kInvalidParams, "the document is not open: " + uri};
   return *found;
+}
+
+std::string WorkspaceEditText(const Session& session, const std::string& uri, const Document& document,
+                              std::string_view edits) {
+  JsonText text;
+  if (!session.documentChanges) return text.Raw("{\"changes\":{").String(uri).Raw(":").Raw(edits).Raw("}}").Take();
+  return text.Raw("{\"documentChanges\":[{\"textDocument\":{\"uri\":")
+      .String(uri)
+      .Raw(",\"version\":")
+      .Integer(document.version)
+      .Raw("},\"edits\":")
+      .Raw(edits)
+      .Raw("}]}")
+      .Take();
 }
 
 Json ToJson(TextPosition position) {

@@ -72,7 +72,7 @@ class Session {
 
   // Handles one message body: answers a request, acts on a notification,
   // and answers whatever is no valid message with the protocol's error.
-  void Handle(std::string_view body);
+  void Handle(std::string body);
 
   bool Exited() const { return phase_ == Phase::Exited; }
   // The process's exit status once the session is over (by exit or by the
@@ -84,6 +84,9 @@ class Session {
   Phase phase() const { return phase_; }
   void SetPhase(Phase phase);
   Encoding encoding = Encoding::Utf16;
+  // Whether the client takes a workspace edit's documentChanges, which
+  // name the version of the document they were made for.
+  bool documentChanges = false;
   std::map<std::string, Document, std::less<>> documents;
   void Notify(std::string_view method, Json params);
   // The contentChanges of the didChange being handled, where the reader
@@ -114,6 +117,12 @@ TextPosition PositionMember(const Json& object, std::string_view key);
 TextRange RangeMember(const Json& object, std::string_view key);
 // The open document that params.textDocument.uri names, with that uri.
 std::pair<const std::string, Document>& OpenDocument(Session& session, const Json& params);
+
+// The workspace edit that makes `edits` (a JSON array, as text) in the
+// document at `uri`: as documentChanges, naming its version, where the
+// client takes them, else as changes.
+std::string WorkspaceEditText(const Session& session, const std::string& uri, const Document& document,
+                              std::string_view edits);
 
 Json ToJson(TextPosition position);
 Json ToJson(TextRange range);

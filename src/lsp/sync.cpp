@@ -2,9 +2,15 @@
 // and incremental changes, and checked again after each one; the findings
 // go back as diagnostics.
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "diagnostics.h"
+#include "line_index.h"
 #include "lsp/handlers.h"
 
 namespace lsp {
@@ -13,21 +19,51 @@ namespace {
 constexpr int kSeverityError = 1;
 constexpr int kSeverityWarning = 2;
 
-// The scanner's message ends in the byte it rejected; of a character beyond
-// ASCII that is only the first byte, which is no text by itself, so the
-// editor is shown the whole character as the document holds it.
+// The code point of the UTF-8 character `bytes`, or none if it is no one.
+std::optional<std::uint32_t> CodePoint(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes.front());
+  static constexpr unsigned char kLeadBits[] = {0x7F, 0x1F, 0x0F, 0x07};
+  if (bytes.size() > 4 || (bytes.size() > 1 && lead < 0xC0)) return std::nullopt;
+  std::uint32_t code = lead & kLeadBits[bytes.size() - 1];
+  for (std::size_t i = 1; i < bytes.size(); ++i) code = code << 6 | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+  return code;
+}
+
+// Characters that show nothing, or only a gap, where they stand: controls,
+// spaces other than the blank, and format characters (the byte order mark,
+// the zero-width ones, the marks of writing direction).
+bool IsInvisible(std::uint32_t code) {
+  static constexpr std::pair<std::uint32_t, std::uint32_t> kRanges[] = {
+      {0x00, 0x1F},     {0x7F, 0xA0},     {0xAD, 0xAD},     {0x061C, 0x061C}, {0x1680, 0x1680},
+      {0x180E, 0x180E}, {0x2000, 0x200F}, {0x2028, 0x202F}, {0x205F, 0x206F}, {0x3000, 0x3000},
+      {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB},
+  };
+  return std::any_of(std::begin(kRanges), std::end(kRanges),
+                     [code](const auto& range) { return code >= range.first && code <= range.second; });
+}
+
+// The rejected character as the editor shows it: the whole of it as the
+// document holds it (the scanner saw only its first byte), or, where it
+// would show nothing, its code point.
+std::string CharacterShown(std::string_view text, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < text.size() && IsUtf8Continuation(static_cast<unsigned char>(text[end]))) ++end;
+  const std::string_view bytes = text.substr(at, end - at);
+  const std::optional<std::uint32_t> code = CodePoint(bytes);
+  if (!code || !IsInvisible(*code)) return std::string(bytes);
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(*code));
+  return name;
+}
+
+// The scanner's message, made again from the message table and the
+// character at the finding's place, which the console form writes as the
+// single byte the scanner read.
 std::string ConsoleMessageOf(const Finding& finding, Document& document) {
-  std::string message = finding.message;
-  if (finding.code != "E0" || !finding.span || message.empty() ||
-      static_cast<unsigned char>(message.back()) < 0x80)
-    return message;
-  const std::string_view text = document.text;
-  std::size_t at = document.Lines().Offset(finding.span->start);
-  if (at >= text.size() || text[at] != message.back()) return message;
-  message.pop_back();
-  do message.push_back(text[at++]);
-  while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
-  return message;
+  if (finding.code != ErrUnexpectedChar.code || !finding.span) return finding.message;
+  const std::size_t at = document.Lines().Offset(finding.span->start);
+  if (at >= document.text.size()) return finding.message;
+  return std::string(ErrUnexpectedChar.text) + ": " + CharacterShown(document.text, at);
 }
 
 // The message as the editor shows it: the console's text, the name at fault
@@ -105,10 +141,6 @@ std::vector<Change> ChangesOf(std::vector<TextChange>& taken) {
   changes.reserve(taken.size());
   for (TextChange& change : taken) changes.push_back({change.range, change.text, &change.text});
   return changes;
-}
-
-bool PositionBefore(const TextPosition& a, const TextPosition& b) {
-  return a.line != b.line ? a.line < b.line : a.character < b.character;
 }
 
 // Where `from` moves to past `text`: a line further for each line end in it
@@ -193,20 +225,20 @@ class Edits {
   // Reads `range` in the text as it was and gathers the change; false if
   // it cannot be read so.
   bool Gather(TextRange range, std::string_view with) {
-    if (PositionBefore(range.end, range.start)) return false;
+    if (range.end < range.start) return false;
     const LineIndex& lines = document_.Lines();
     std::size_t start, end;
     if (pending_.empty()) {
       start = lines.Offset(range.start, encoding_);
       end = lines.Offset(range.end, encoding_);
       if (end < start) return false;
-    } else if (order_ != Order::FirstToLast && PositionBefore(range.end, firstStart_)) {
+    } else if (order_ != Order::FirstToLast && range.end < firstStart_) {
       // Before every change gathered: the text there is as it was.
       start = lines.Offset(range.start, encoding_);
       end = lines.Offset(range.end, encoding_);
       if (end >= pending_.back().start) return false;
       order_ = Order::LastToFirst;
-    } else if (order_ != Order::LastToFirst && PositionBefore(lastEndNow_, range.start)) {
+    } else if (order_ != Order::LastToFirst && lastEndNow_ < range.start) {
       start = lines.Offset(Then(range.start), encoding_);
       end = lines.Offset(Then(range.end), encoding_);
       if (start <= pending_.back().end || end < start) return false;

@@ -3,22 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lsp/names.h"
+
 namespace lsp {
 namespace {
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameLetters(std::string_view word, std::string_view spelling) {
-  return word.size() == spelling.size() &&
-         std::equal(word.begin(), word.end(), spelling.begin(), [](char a, char b) { return Upper(a) == b; });
-}
 
 // The kind of the word, a keyword's or a name's or a number's.
 TSymbol WordKind(std::string_view word, bool dollar) {
   if (dollar || (word.front() >= '0' && word.front() <= '9')) return symNumber;
-  for (int k = symVar; k <= symWrite; ++k)
-    if (SameLetters(word, kTokens[k].spelling)) return kTokens[k].kind;
-  return symIdent;
+  return KeywordOf(UpperText(word));
 }
 
 // The kind spelled by `spelling`, symUnknown for none.
@@ -63,9 +56,6 @@ const Comment* CommentAt(const std::vector<Comment>& comments, std::size_t offse
   return offset < comment.end ? &comment : nullptr;
 }
 
-bool IsWordByte(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 TSymbol BackwardTokens::Previous() {
   for (;;) {
@@ -76,8 +66,8 @@ TSymbol BackwardTokens::Previous() {
     at_ = comment->start;
   }
   const std::size_t end = at_;
-  if (IsWordByte(text_[at_ - 1])) {
-    while (at_ > 0 && IsWordByte(text_[at_ - 1])) --at_;
+  if (IsNameByte(static_cast<unsigned char>(text_[at_ - 1]))) {
+    while (at_ > 0 && IsNameByte(static_cast<unsigned char>(text_[at_ - 1]))) --at_;
     const bool dollar = at_ > 0 && text_[at_ - 1] == '$';
     const TSymbol kind = WordKind(text_.substr(at_, end - at_), dollar);
     if (dollar) --at_;

@@ -23,9 +23,6 @@ std::vector<Comment> FindComments(std::string_view text);
 // The comment that holds byte `offset` (its end excluded), or null.
 const Comment* CommentAt(const std::vector<Comment>& comments, std::size_t offset);
 
-// Whether `c` may stand in a name or a number.
-bool IsWordByte(char c);
-
 // Reads tokens backward from an offset, over blanks and comments.
 class BackwardTokens {
  public:

@@ -27,7 +27,7 @@ class Client {
   // Sends a raw body; returns everything the session sent in reply.
   std::vector<Json> SendRaw(std::string_view body) {
     sent_.clear();
-    session_.Handle(body);
+    session_.Handle(std::string(body));
     return std::move(sent_);
   }
   std::vector<Json> Notify(const std::string& method, const Json& params) {

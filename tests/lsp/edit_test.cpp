@@ -1,7 +1,6 @@
 // What helps while editing: the hints' fixes as quick fixes, completion of
 // the names visible at the cursor and the keywords that may stand there,
 // and folding.
-#include <set>
 
 #include "client.h"
 
@@ -64,6 +63,41 @@ TEST(LspCodeActions, PrefersAFixOnlyWhereItIsTheOnlyOne) {
   for (const Json& action : actions) EXPECT_EQ(action["isPreferred"], false);
 }
 
+// Each action names the diagnostic it mends exactly as it was published
+// (clients match the two); a client that takes documentChanges gets the
+// edit under the document's version; context.only keeps other kinds out.
+TEST(LspCodeActions, NameThePublishedDiagnosticTheVersionAndKeepToTheKindsAsked) {
+  const std::string text = "MODULE m; VAR a;\nBEGIN\n  a = 1\nEND m;";
+  Client client;
+  client.Initialize({{"workspace", {{"workspaceEdit", {{"documentChanges", true}}}}}});
+  const Json published = client.Open(kUri, text)["diagnostics"];
+  ASSERT_EQ(published.size(), 1u);
+  Json params = InRange(Range(2, 4, 2, 4));
+  const Json actions = client.Request("textDocument/codeAction", params)["result"];
+  ASSERT_EQ(actions.size(), 1u) << actions.dump();
+  EXPECT_EQ(actions[0]["diagnostics"], published);
+  EXPECT_EQ(actions[0]["edit"],
+            Json({{"documentChanges",
+                   {{{"textDocument", {{"uri", kUri}, {"version", 1}}},
+                     {"edits", {{{"range", Range(2, 4, 2, 5)}, {"newText", ":="}}}}}}}}));
+  struct Case {
+    const char* name;
+    Json only;
+    std::size_t actions;
+  };
+  const Case kCases[] = {
+      {"quick fixes asked", {"quickfix"}, 1},
+      {"every kind asked", {""}, 1},
+      {"another kind only", {"refactor", "source.organizeImports"}, 0},
+      {"no kind", Json::array(), 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    params["context"]["only"] = c.only;
+    EXPECT_EQ(client.Request("textDocument/codeAction", params)["result"].size(), c.actions);
+  }
+}
+
 TEST(LspCodeActions, OffersNoneAwayFromAFindingOrForAHintWithoutAFix) {
   Client client = Opened("MODULE m; VAR a;\nBEGIN\n  a = 1\nEND m;");
   EXPECT_EQ(client.Request("textDocument/codeAction", InRange(Range(0, 0, 1, 2)))["result"], Json::array());
@@ -94,11 +128,14 @@ Json CompletionAt(Client& client, const std::string& marked, bool utf8 = false) 
   return client.Request("textDocument/completion", At(kUri, line, character))["result"];
 }
 
+// The items' labels in the order given, so that a label offered twice or
+// out of its place shows.
 std::string Labels(const Json& items) {
-  std::set<std::string> labels;
-  for (const Json& item : items) labels.insert(item["label"].get<std::string>());
   std::string out;
-  for (const std::string& label : labels) out += (out.empty() ? "" : " ") + label;
+  for (const Json& item : items) {
+    if (!out.empty()) out += ' ';
+    out += item["label"].get<std::string>();
+  }
   return out;
 }
 
@@ -117,27 +154,33 @@ TEST(LspCompletion, OffersTheVisibleNamesThatMayStandThereAndTheKeywords) {
   };
   const Case kCases[] = {
       {"a statement in p: variables and procedures, not the constant", kHead + "BEGIN\n  |\nEND p;\nBEGIN END m;",
-       "BEGIN END IF WHILE WRITE g loc p"},
+       "g p loc BEGIN IF WHILE WRITE END"},
       {"a statement after ';', a name begun", kHead + "BEGIN\n  g := 1; lo|\nEND p;\nBEGIN END m;",
-       "BEGIN END IF WHILE WRITE g loc p"},
+       "g p loc BEGIN IF WHILE WRITE END"},
       {"an expression in the module: no local, no procedure",
-       kHead + "BEGIN END p;\nPROCEDURE q; BEGIN END q;\nBEGIN\n  g := |\nEND m;", "g k"},
+       kHead + "BEGIN END p;\nPROCEDURE q; BEGIN END q;\nBEGIN\n  g := |\nEND m;", "k g"},
       {"a procedure declared later is not visible", kHead + "BEGIN |\nEND p;\nPROCEDURE q; BEGIN END q;\nBEGIN END m;",
-       "BEGIN END IF WHILE WRITE g loc p"},
-      {"a local hides the global of its name", kHead + "  g;\nBEGIN g := |", "g k loc"},
-      {"declarations", kHead + "|", "BEGIN CONST PROCEDURE VAR"},
+       "g p loc BEGIN IF WHILE WRITE END"},
+      {"a local hides the global of its name", kHead + "  g;\nBEGIN g := |", "k loc g"},
+      {"declarations", kHead + "|", "VAR CONST PROCEDURE BEGIN"},
       {"a name being declared", kHead + "  VAR |", ""},
       {"a condition's end", kHead + "BEGIN\n  IF g # k |", "THEN"},
       {"a loop's condition's end", kHead + "BEGIN\n  WHILE (g + 1) * k > 0 |", "DO"},
       {"after an assignment", kHead + "BEGIN\n  g := 1 |", "END"},
-      {"after END", kHead + "BEGIN\n  IF g = 1 THEN g := 2 END |", "ELSE ELSEIF END p"},
+      {"after an IF branch's END", kHead + "BEGIN\n  IF g = 1 THEN g := 2 END |", "ELSEIF ELSE END"},
+      {"after an ELSEIF branch's END", kHead + "BEGIN\n  IF g = 1 THEN END ELSEIF g = 2 THEN END |", "ELSEIF ELSE END"},
+      {"after an ELSE branch's END", kHead + "BEGIN\n  IF g = 1 THEN END ELSE g := 2 END |", "END"},
+      {"after a loop's END", kHead + "BEGIN\n  WHILE g = 1 DO IF g = 2 THEN END END |", "END"},
+      {"after a block's END", kHead + "BEGIN\n  BEGIN g := 1 END |", "END"},
+      {"after a procedure's END", kHead + "BEGIN\n  IF g = 1 THEN END\nEND |", "p"},
+      {"after the module's END", kHead + "BEGIN END p;\nBEGIN WHILE g = 1 DO END END |", "m"},
       {"the start of the text", "|", "MODULE"},
       {"past the module's end", kHead + "BEGIN END p;\nBEGIN END m;\n|", ""},
       {"a constant's value", "MODULE m; CONST c = |", ""},
       {"inside a comment", kHead + "BEGIN (* g | *)", ""},
-      {"after a comment", kHead + "BEGIN (* g *) |", "BEGIN END IF WHILE WRITE g loc p"},
+      {"after a comment", kHead + "BEGIN (* g *) |", "g p loc BEGIN IF WHILE WRITE END"},
       {"a number", kHead + "BEGIN g := 1|", ""},
-      {"before a number", kHead + "BEGIN g := |1", "g k loc"},
+      {"before a number", kHead + "BEGIN g := |1", "k g loc"},
   };
   Client client = Opened("");
   for (const Case& c : kCases) {
@@ -149,7 +192,7 @@ TEST(LspCompletion, OffersTheVisibleNamesThatMayStandThereAndTheKeywords) {
 TEST(LspCompletion, GivesEachNamesKindAndAConstantsValue) {
   Client client = Opened("");
   const Json items = CompletionAt(client, kHead + "BEGIN\n  WRITE | \nEND p;\nBEGIN END m;");
-  ASSERT_EQ(Labels(items), "g k loc");
+  ASSERT_EQ(Labels(items), "k g loc");
   for (const Json& item : items) {
     if (item["label"] == "k") {
       EXPECT_EQ(item, Json({{"label", "k"}, {"kind", 21}, {"detail", "constant = 3"}}));
@@ -172,7 +215,7 @@ TEST(LspCompletion, CountsTheCursorInTheAgreedEncoding) {
   for (const char* encoding : {"utf-16", "utf-8"}) {
     SCOPED_TRACE(encoding);
     Client client = Opened("", encoding);
-    EXPECT_EQ(Labels(CompletionAt(client, text, std::string(encoding) == "utf-8")), "g k loc");
+    EXPECT_EQ(Labels(CompletionAt(client, text, std::string(encoding) == "utf-8")), "k g loc");
   }
 }
 

@@ -1,6 +1,5 @@
-// Reading a large message: the long strings are read apart from the rest,
-// and the result must be the library's own parse of the whole body, also
-// where that refuses the body.
+// Reading a message: the result must be nlohmann-json's own parse of the
+// whole body, also where that refuses the body.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -36,7 +35,8 @@ TEST(LspMessage, ReadsLongStringsAsTheLibraryDoes) {
       {"two long strings and short ones",
        R"({"a":")" + filler + R"(","b":["x",")" + filler + R"(Z",""],"c":{"d":"\u0000\u0002"}})"},
       {"a long member name", R"({")" + filler + R"(":1,"b":")" + filler + R"("})"},
-      {"the stand-in itself in the body", R"({"x":"\u0000\u0001","t":")" + filler + R"("})"},
+      {"escaped control characters", R"({"x":"\u0000\u0001","t":")" + filler + R"("})"},
+      {"numbers", R"({"n":[-0,1.5,0.1,1E-2,18446744073709551615,18446744073709551616,-9223372036854775808]})"},
       // Refused, by both.
       {"a lone low surrogate", DidOpen(filler + "\\udc00")},
       {"a high surrogate alone", DidOpen(filler + "\\ud800x")},
@@ -51,6 +51,9 @@ TEST(LspMessage, ReadsLongStringsAsTheLibraryDoes) {
       {"a cut character", DidOpen(filler + "\xe2\x82")},
       {"a string never closed", R"({"a":")" + filler},
       {"broken after the string", DidOpen(filler) + ","},
+      {"a raw NUL after the body (the end for both)", DidOpen(filler) + std::string(1, '\0') + "x"},
+      {"a number too large", R"({"n":1e400})"},
+      {"a name that is no UTF-8", "{\"\xff\":1}"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -61,6 +64,15 @@ TEST(LspMessage, ReadsLongStringsAsTheLibraryDoes) {
       EXPECT_TRUE(got == expected);
     }
   }
+}
+
+// A body nested a million deep is read on the reader's own stack, not the
+// program's (the tree is not compared: comparing it would recurse).
+TEST(LspMessage, ReadsADeeplyNestedBody) {
+  const std::size_t depth = 1000000;
+  const Json got = lsp::ReadMessage(std::string(depth, '[') + std::string(depth, ']')).json;
+  EXPECT_TRUE(got.is_array());
+  EXPECT_TRUE(lsp::ReadMessage(std::string(depth, '[') + std::string(depth - 1, ']')).json.is_discarded());
 }
 
 // Long strings made of pieces at every offset: plain runs, escapes, text

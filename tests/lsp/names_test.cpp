@@ -103,6 +103,44 @@ TEST(LspRename, ChangesEveryPlaceOfTheNameAndNoOther) {
   }
 }
 
+// A client that takes documentChanges gets the same edits under the
+// version of the document they were made for.
+TEST(LspRename, NamesTheDocumentsVersionWhereTheClientTakesIt) {
+  Json params = At(kUri, 2, 4);
+  params["newName"] = "z";
+  Client plain = Opened(kProgram);
+  const Json edits = plain.Request("textDocument/rename", params)["result"]["changes"][kUri];
+  ASSERT_FALSE(edits.empty());
+  Client versioned;
+  versioned.Initialize({{"workspace", {{"workspaceEdit", {{"documentChanges", true}}}}}});
+  versioned.Open(kUri, kProgram);
+  versioned.Change(kUri, 7, {{{"text", kProgram}}});
+  EXPECT_EQ(versioned.Request("textDocument/rename", params)["result"],
+            Json({{"documentChanges", {{{"textDocument", {{"uri", kUri}, {"version", 7}}}, {"edits", edits}}}}}));
+}
+
+// On a broken document the check goes on to its end, and a rename takes
+// every use; where it stopped short (at the cap of errors), some uses are
+// not known, and the rename is refused rather than made in part.
+TEST(LspRename, OnABrokenDocumentTakesEveryUseOrIsRefused) {
+  Client client = Opened("MODULE m; VAR a;\nBEGIN\n  a = 1;\n  a := a + 1\nEND m;");
+  Json params = At(kUri, 0, 14);
+  params["newName"] = "b";
+  const Json reply = client.Request("textDocument/rename", params);
+  ASSERT_TRUE(reply.contains("result")) << reply.dump();
+  EXPECT_EQ(Ranges(reply["result"]["changes"][kUri]),
+            Json({Range(0, 14, 0, 15), Range(2, 2, 2, 3), Range(3, 2, 3, 3), Range(3, 7, 3, 8)}));
+  std::string broken = "MODULE m; VAR a;\nBEGIN\n";
+  for (int i = 0; i < 200; ++i) broken += "  a = 1; a := 1; a := 1;\n";
+  client.Change(kUri, 2, {{{"text", broken + "  a := 2\nEND m;"}}});
+  const Json refused = client.Request("textDocument/rename", params);
+  ASSERT_TRUE(refused.contains("error")) << refused.dump();
+  EXPECT_EQ(refused["error"]["code"], -32803);
+  EXPECT_EQ(refused["error"]["message"],
+            "the check stopped before the end of the document, so not every use of the name is known: mend the "
+            "errors first");
+}
+
 TEST(LspRename, RefusesANameThatWouldClashOrIsNoName) {
   struct Case {
     const char* name;

@@ -121,6 +121,32 @@ TEST(LspDiagnostics, ShowsTheWholeCharacterThatTheScannerRejects) {
   }
 }
 
+// A character that would show nothing in the message is named by its code
+// point: the byte order mark (which an editor may hide at the start of a
+// file), a zero-width or other format character, a space other than the
+// blank, a control character.
+TEST(LspDiagnostics, NamesAnInvisibleRejectedCharacterByItsCodePoint) {
+  struct {
+    const char* name;
+    std::string text;
+    const char* shown;
+  } const kCases[] = {
+      {"a byte order mark", "\xEF\xBB\xBFMODULE m; BEGIN END m;", "U+FEFF"},
+      {"a zero-width space", "MODULE m; BEGIN \u200B END m;", "U+200B"},
+      {"a no-break space", "MODULE m; BEGIN \u00A0 END m;", "U+00A0"},
+      {"a control character", "MODULE m; BEGIN \x7F END m;", "U+007F"},
+      {"a visible one", "MODULE m; BEGIN \u20AC END m;", "\u20AC"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Client client = Initialized("utf-16");
+    const Json diagnostics = client.Open(kUri, c.text)["diagnostics"];
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_EQ(FirstLine(diagnostics[0]["message"]),
+              std::string("Error 0: Scanner: Unexpected Char Found in Stream: ") + c.shown);
+  }
+}
+
 // An edit whose range ends inside a character (in UTF-8 bytes) takes the
 // whole character, rather than leaving half of it in the text.
 TEST(LspSync, AnEditInsideACharacterTakesItWhole) {
