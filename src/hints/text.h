@@ -20,6 +20,7 @@
 #include "line_index.h"
 #include "rescan.h"
 #include "result.h"
+#include "scanner.h"
 #include "symbols.h"
 
 namespace hinting {
@@ -30,12 +31,12 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // The bytes of names as the token table defines them (symbols.h); every
 // byte up to the space is a blank, as the scanner reads it.
-inline bool IsBlank(unsigned char c) { return c <= ' '; }
+inline bool IsBlank(unsigned char c) { return IsBlankByte(c); }
 inline bool IsLetter(unsigned char c) { return IsLetterByte(c); }
 inline bool IsNameStart(unsigned char c) { return IsNameStartByte(c); }
 inline bool IsNameChar(unsigned char c) { return IsNameByte(c); }
 
-inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+inline char Upper(char c) { return static_cast<char>(UpperAscii(static_cast<unsigned char>(c))); }
 
 inline bool SameLetter(char a, char b) { return Upper(a) == Upper(b); }
 
@@ -138,12 +139,11 @@ inline std::optional<Token> ModuleNameToken(std::string_view s) {
   return name;
 }
 
-// A name as the checker compares it: its first 255 characters, letter case
-// aside.
-constexpr std::size_t kNameSignificant = 255;
+// A name as the checker compares it: its first kMaxIdLength characters,
+// letter case aside.
 
 inline std::string_view NameText(std::string_view s, Token t) {
-  return s.substr(t.begin, std::min(t.end - t.begin, kNameSignificant));
+  return s.substr(t.begin, std::min(t.end - t.begin, kMaxIdLength));
 }
 
 // The name in upper case, as messages show it.
