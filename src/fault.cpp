@@ -99,8 +99,7 @@ std::string NameAfter(std::string_view text, std::size_t keyword, std::size_t en
   ScannedToken t;
   if (!reader.Next(t) || !reader.Next(t) || t.kind != symIdent || t.begin >= end) return {};
   std::string name(text.substr(t.begin, std::min(t.end - t.begin, kMaxIdLength)));
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : name) c = static_cast<char>(UpperAscii(static_cast<unsigned char>(c)));
   return name;
 }
 

@@ -50,7 +50,7 @@ unsigned char* FreeIdBuffer = IdBuffers[0];
 constexpr std::array<unsigned char, 256> kReaderChar = [] {
   std::array<unsigned char, 256> t{};
   for (int b = 0; b < 256; ++b)
-    t[b] = b < 32 ? ' ' : UpperAscii(static_cast<unsigned char>(b));
+    t[b] = IsBlankByte(static_cast<unsigned char>(b)) ? ' ' : UpperAscii(static_cast<unsigned char>(b));
   return t;
 }();
 
@@ -334,7 +334,7 @@ int SkipBlanks(Cursor& c) {
   for (;;) {
     if (c.p == c.end && !More(c)) return -1;
     const unsigned char b = *c.p++;
-    if (b > ' ') {
+    if (!IsBlankByte(b)) {
       Ch = kReaderChar[b];
       return b;
     }

@@ -122,6 +122,9 @@ constexpr bool IsHexByte(unsigned char c) {
 constexpr bool IsNameStartByte(unsigned char c) { return IsLetterByte(c) || c == '_'; }
 constexpr bool IsNameByte(unsigned char c) { return IsNameStartByte(c) || IsDigitByte(c); }
 
+// A blank: the space and every byte below it separate tokens.
+constexpr bool IsBlankByte(unsigned char c) { return c <= ' '; }
+
 // A byte upper case as the checker compares names and keywords: ASCII
 // letters only, every other byte as it is.
 constexpr unsigned char UpperAscii(unsigned char c) {

@@ -6,10 +6,10 @@
 
 namespace hinting {
 
-static Declares DeclaresBetween(std::string_view bytes, const Token* before, const Token* after,
+static Declares DeclaresBetween(std::string_view bytes, const ScannedToken* before, const ScannedToken* after,
                          TSymbol section) {
   static constexpr TSymbol kSurelyAfter[] = {symVar, symConst, symProcedure};
-  const auto is = [&](const Token* u, TSymbol k) { return u && Is(bytes, *u, k); };
+  const auto is = [&](const ScannedToken* u, TSymbol k) { return u && Is(bytes, *u, k); };
   if (std::any_of(std::begin(kSurelyAfter), std::end(kSurelyAfter),
                   [&](TSymbol k) { return is(before, k); }))
     return Declares::Surely;
@@ -29,7 +29,7 @@ static bool OpensSection(TSymbol word) {
 // Whether the name of `at` is written in the text from `from` on, but not
 // at `at`, as a token or inside one, letter case aside. Horspool's search,
 // which skips ahead by up to the name's length.
-static bool WrittenFrom(std::string_view bytes, std::size_t from, Token at) {
+static bool WrittenFrom(std::string_view bytes, std::size_t from, ScannedToken at) {
   const std::string_view name = NameText(bytes, at);
   const std::size_t n = name.size();
   if (n == 0) return true;
@@ -48,39 +48,39 @@ static bool WrittenFrom(std::string_view bytes, std::size_t from, Token at) {
 // tokens up to `at` has it, or the text after them holds it. The rules read
 // the tokens before a name at fault anyway; for the usual unknown name, one
 // written once, this spares reading and walking through those after it.
-static bool NamedElsewhere(const Scene& s, Token at) {
+static bool NamedElsewhere(const Scene& s, ScannedToken at) {
   const std::string_view bytes = s.text.bytes;
-  const std::span<const Token> read = s.tokens.Before(at.end);
+  const std::span<const ScannedToken> read = s.tokens.Before(at.end);
   return std::any_of(read.begin(), read.end(),
-                     [&](Token t) { return t.begin != at.begin && SameName(bytes, t, at); }) ||
+                     [&](ScannedToken t) { return t.begin != at.begin && SameName(bytes, t, at); }) ||
          WrittenFrom(bytes, read.empty() ? 0 : read.back().end, at);
 }
 
 // The tokens other than `at` that declare the name of `at`, at least as
 // surely as `least`, in the order of the text.
-std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, Token at, Declares least) {
+std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, ScannedToken at, Declares least) {
   const std::string_view bytes = s.text.bytes;
   if (!NamedElsewhere(s, at)) return {};
   struct Found {
-    Token token;
+    ScannedToken token;
     int unit;  // -1: outside the module
-    std::optional<Token> owner;
+    std::optional<ScannedToken> owner;
   };
   std::vector<Found> found;
   std::vector<int> openAtUse;
   Walk walk(bytes);
   TSymbol section = symIdent;  // none yet
-  const std::span<const Token> all = s.tokens.All();
+  const std::span<const ScannedToken> all = s.tokens.All();
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const Token t = all[i];
+    const ScannedToken t = all[i];
     const TSymbol word = walk.Take(t);
     if (t.begin == at.begin)
       for (const Unit& u : walk.units) openAtUse.push_back(u.id);
     if (OpensSection(word)) section = word;
     if (t.begin == at.begin || !SameName(bytes, t, at) || !IsNameStart(s.text.Byte(t.begin)))
       continue;
-    const Token* before = i > 0 ? &all[i - 1] : nullptr;
-    const Token* after = i + 1 < all.size() ? &all[i + 1] : nullptr;
+    const ScannedToken* before = i > 0 ? &all[i - 1] : nullptr;
+    const ScannedToken* after = i + 1 < all.size() ? &all[i + 1] : nullptr;
     if (DeclaresBetween(bytes, before, after, section) < least) continue;
     const Unit* unit = walk.moduleEnded ? nullptr : walk.DeclaringUnit(before);
     found.push_back({t, unit ? unit->id : -1, unit && unit->id != 0 ? unit->name : std::nullopt});
@@ -100,15 +100,15 @@ std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, Token at, 
 // Whether the name of token `at` may be declared elsewhere in the text: then
 // it is more likely a name meant as written (one that this use cannot see,
 // say, declared later or in another procedure) than a slip.
-bool DeclaredElsewhere(const Scene& s, Token at) {
+bool DeclaredElsewhere(const Scene& s, ScannedToken at) {
   return !DeclarationsElsewhere(s, at, Declares::Maybe).empty();
 }
 
 std::vector<VisibleDeclaration> DeclarationsInSight(const Scene& s, std::string_view name,
-                                                    Token use) {
+                                                    ScannedToken use) {
   const std::string_view bytes = s.text.bytes;
-  const std::span<const Token> read = s.tokens.Before(use.begin);
-  const auto named = [&](Token t) {
+  const std::span<const ScannedToken> read = s.tokens.Before(use.begin);
+  const auto named = [&](ScannedToken t) {
     return IsNameStart(s.text.Byte(t.begin)) && EqualFolded(NameText(bytes, t), name);
   };
   if (std::none_of(read.begin(), read.end(), named)) return {};
@@ -120,12 +120,12 @@ std::vector<VisibleDeclaration> DeclarationsInSight(const Scene& s, std::string_
   Walk walk(bytes);
   TSymbol section = symIdent;  // none yet
   for (std::size_t i = 0; i < read.size(); ++i) {
-    const Token t = read[i];
+    const ScannedToken t = read[i];
     const TSymbol word = walk.Take(t);
     if (OpensSection(word)) section = word;
     if (!named(t)) continue;
-    const Token* before = i > 0 ? &read[i - 1] : nullptr;
-    const Token* after = i + 1 < read.size() ? &read[i + 1] : &use;
+    const ScannedToken* before = i > 0 ? &read[i - 1] : nullptr;
+    const ScannedToken* after = i + 1 < read.size() ? &read[i + 1] : &use;
     // In statements, "; name;" is a call, no declaration.
     if (section == symBegin || DeclaresBetween(bytes, before, after, section) == Declares::No)
       continue;

@@ -28,23 +28,23 @@ struct WrittenDeclaration {
     Hidden,   // in a procedure that is not
     Outside,  // after the END of the module's body, or before its heading
   };
-  Token token;
+  ScannedToken token;
   Where where;
-  std::optional<Token> owner = std::nullopt;  // the name of the procedure it is declared in
+  std::optional<ScannedToken> owner = std::nullopt;  // the name of the procedure it is declared in
 };
 
 // The tokens other than `at` that declare the name of `at`, at least as
 // surely as `least`, in the order of the text.
-std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, Token at, Declares least);
+std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, ScannedToken at, Declares least);
 
 // Whether the name of token `at` may be declared elsewhere in the text: then
 // it is more likely a name meant as written (one that this use cannot see,
 // say, declared later or in another procedure) than a slip.
-bool DeclaredElsewhere(const Scene& s, Token at);
+bool DeclaredElsewhere(const Scene& s, ScannedToken at);
 
 // A declaration of a name that a use can see, and what it declares.
 struct VisibleDeclaration {
-  Token token;
+  ScannedToken token;
   Declaration::Kind kind;
   std::size_t depth;  // 0: the module's; deeper for procedures inside it
 };
@@ -53,6 +53,6 @@ struct VisibleDeclaration {
 // it, outermost first: the last is the one the use means, those before it
 // are hidden by it.
 std::vector<VisibleDeclaration> DeclarationsInSight(const Scene& s, std::string_view name,
-                                                    Token use);
+                                                    ScannedToken use);
 
 }  // namespace hinting

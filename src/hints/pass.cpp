@@ -47,12 +47,12 @@ const std::vector<RulesOf>& RuleTable() {
   return table;
 }
 
-void HintFinding(const Text& text, Tokens& tokens, const FaultFacts& fault, Finding& finding) {
+void HintFinding(const Text& text, TextTokens& tokens, const FaultFacts& fault, Finding& finding) {
   const auto entry = std::find_if(RuleTable().begin(), RuleTable().end(),
                                   [&](const RulesOf& r) { return r.code == finding.code; });
   if (entry == RuleTable().end()) return;
   if (!finding.span) return;  // every rule reads the token at fault
-  const Token token{text.Offset(finding.span->start), text.Offset(finding.span->end)};
+  const ScannedToken token{text.Offset(finding.span->start), text.Offset(finding.span->end)};
   const Scene scene{text, tokens, finding, fault, token};
   for (const Rule rule : entry->rules)
     if (rule(scene, finding.hints)) return;

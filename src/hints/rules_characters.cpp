@@ -264,7 +264,7 @@ static bool SignFits(const Scene& s, std::size_t at, std::size_t length, bool mi
                                             symGtr,     symGeq,    symLeq,  symNeq,
                                             symWrite,   symIf,     symElseIf, symWhile};
   static constexpr TSymbol kValueStart[] = {symIdent, symNumber, symLParen};
-  const auto among = [](const std::optional<Token>& t, std::span<const TSymbol> kinds) {
+  const auto among = [](const std::optional<ScannedToken>& t, std::span<const TSymbol> kinds) {
     return t && std::find(kinds.begin(), kinds.end(), t->kind) != kinds.end();
   };
   const std::optional<Construct> open = OpenAt(s, at);
@@ -294,7 +294,7 @@ static bool MendedWordFits(const Scene& s, std::size_t at, std::size_t length,
   if (before && std::any_of(std::begin(kBeforeName), std::end(kBeforeName),
                             [&](TSymbol w) { return before->kind == w; }))
     return !keyword;  // a name is declared there
-  return keyword || !DeclarationsInSight(s, UpperCase(word), Token{begin, end, symIdent}).empty();
+  return keyword || !DeclarationsInSight(s, UpperCase(word), ScannedToken{begin, end, symIdent}).empty();
 }
 
 // The note for a character that looks like an ASCII one, with the edit

@@ -49,7 +49,7 @@ static std::optional<std::size_t> ValueEnd(std::string_view bytes, std::size_t a
   if (first->kind != symLParen) return std::nullopt;
   int depth = 0;
   std::optional<std::size_t> end;
-  ScanText(bytes, first->begin, [&](const Token& t) {
+  ScanText(bytes, first->begin, [&](const ScannedToken& t) {
     if (t.kind == symLParen) ++depth;
     if (t.kind == symRParen && --depth == 0) end = t.end;
     return !end && t.kind != symSemicolon && t.kind != symUnknown;
@@ -59,7 +59,7 @@ static std::optional<std::size_t> ValueEnd(std::string_view bytes, std::size_t a
 
 // The start of the value that ends with token `last` (a name, a number or
 // a ")"), among the tokens `read` that begin before it.
-static std::optional<std::size_t> ValueStart(std::span<const Token> read, Token last) {
+static std::optional<std::size_t> ValueStart(std::span<const ScannedToken> read, ScannedToken last) {
   if (last.kind == symIdent || last.kind == symNumber) return last.begin;
   if (last.kind != symRParen) return std::nullopt;
   int depth = 1;  // inside `last`

@@ -31,7 +31,7 @@ static std::string_view Trimmed(std::string_view t) {
 static bool OneLine(std::string_view t) { return t.find_first_of("\r\n") == npos; }
 
 // The token before the token at fault, when nothing stands between them.
-static std::optional<Token> TouchingBefore(const Scene& s) {
+static std::optional<ScannedToken> TouchingBefore(const Scene& s) {
   const auto before = s.tokens.EndingBefore(s.token.begin);
   if (!before || before->end != s.token.begin) return std::nullopt;
   return before;
@@ -260,7 +260,7 @@ static std::optional<std::string> OppositeComparison(const Scene& s, std::size_t
   const std::string_view bytes = s.text.bytes;
   const auto open = NextToken(bytes, at);
   if (!open || open->kind != symLParen) return std::nullopt;
-  std::optional<Token> relation;
+  std::optional<ScannedToken> relation;
   int depth = 1;
   for (auto t = NextToken(bytes, open->end); t; t = NextToken(bytes, t->end)) {
     if (t->kind == symLParen) ++depth;
@@ -391,7 +391,7 @@ static std::string ForLoopNote(const Scene& s) {
   const auto becomes = NextToken(bytes, counter->end);
   if (!becomes || (becomes->kind != symBecomes && becomes->kind != symEql))
     return std::string(kPlain);
-  std::optional<Token> to, stop;
+  std::optional<ScannedToken> to, stop;
   for (auto t = NextToken(bytes, becomes->end); t; t = NextToken(bytes, t->end)) {
     const bool word = t->kind == symIdent;
     // A step other than 1 does not count as "i := i + 1" does.

@@ -11,7 +11,7 @@ namespace hinting {
 
 // The name after an END differs from the one the heading gives: the note
 // names the heading's line and gives the END as it should read.
-static void SayEndName(const Scene& s, std::string_view what, Token heading, HintList& hints) {
+static void SayEndName(const Scene& s, std::string_view what, ScannedToken heading, HintList& hints) {
   const std::string_view name = s.text.bytes.substr(heading.begin, heading.end - heading.begin);
   hints.push_back({Join({"the ", what, " is named '", name, "' on line ",
                          std::to_string(s.text.At(heading.begin).line),

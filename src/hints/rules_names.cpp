@@ -72,7 +72,7 @@ static Place PlaceOf(const Scene& s) {
   static constexpr TSymbol kBeforeStatement[] = {symSemicolon, symBegin, symThen, symDo, symElse};
   static constexpr TSymbol kAfterCall[] = {symSemicolon, symEnd, symElse, symElseIf};
   const std::string_view bytes = s.text.bytes;
-  const auto is = [&](const std::optional<Token>& t, const auto& words) {
+  const auto is = [&](const std::optional<ScannedToken>& t, const auto& words) {
     return t && std::any_of(std::begin(words), std::end(words),
                             [&](TSymbol w) { return Is(bytes, *t, w); });
   };
@@ -114,11 +114,11 @@ static std::vector<std::string_view> CandidatesAt(const Scene& s, Place place) {
 }
 
 // The line of token `t`, as text.
-static std::string LineOf(const Scene& s, Token t) {
+static std::string LineOf(const Scene& s, ScannedToken t) {
   return std::to_string(s.text.At(t.begin).line);
 }
 
-static std::string_view Written(const Scene& s, Token t) {
+static std::string_view Written(const Scene& s, ScannedToken t) {
   return s.text.bytes.substr(t.begin, t.end - t.begin);
 }
 
@@ -150,12 +150,12 @@ static std::string_view KindName(Declaration::Kind kind) {
 // The name `use` means is declared in a procedure around it, and hides one
 // of another kind declared outside that procedure: the student most likely
 // meant the hidden one.
-static bool HiddenByLocal(const Scene& s, Token use, HintList& hints) {
+static bool HiddenByLocal(const Scene& s, ScannedToken use, HintList& hints) {
   // Two declarations before the use need the name twice there: a look at
   // the tokens spares the walk through them for most names.
-  const std::span<const Token> read = s.tokens.Before(use.begin);
+  const std::span<const ScannedToken> read = s.tokens.Before(use.begin);
   if (std::count_if(read.begin(), read.end(),
-                    [&](Token t) { return SameName(s.text.bytes, t, use); }) < 2)
+                    [&](ScannedToken t) { return SameName(s.text.bytes, t, use); }) < 2)
     return false;
   const std::vector<VisibleDeclaration> visible =
       DeclarationsInSight(s, NameKey(s.text.bytes, use), use);

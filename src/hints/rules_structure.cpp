@@ -25,7 +25,7 @@ bool IsUnitBody(Construct kind) {
 
 std::string LineText(std::int32_t line) { return std::to_string(line); }
 
-Span SpanOf(const Text& text, Token t) { return text.SpanOf(t.begin, t.end); }
+Span SpanOf(const Text& text, ScannedToken t) { return text.SpanOf(t.begin, t.end); }
 
 // Whether the text between two offsets stays on one line.
 bool OnOneLine(const Text& text, std::size_t begin, std::size_t end) {
@@ -38,7 +38,7 @@ bool StatementKeyword(TSymbol k) { return k == symWrite || k == symIf || k == sy
 
 // Whether the name `name` is declared, where it stands, as a procedure and
 // as nothing else.
-bool NamesProcedure(const Scene& s, Token name) {
+bool NamesProcedure(const Scene& s, ScannedToken name) {
   bool procedure = false;
   for (const WrittenDeclaration& d : DeclarationsElsewhere(s, name, Declares::Maybe)) {
     if (d.where != WrittenDeclaration::InSight) continue;
@@ -70,13 +70,13 @@ bool EndFits(const Text& text, std::size_t end, std::size_t keyword) {
 // The END that closes the innermost construct of `o` (the constructs open
 // before the token at fault), read on from that token; none where the text
 // ends first or an unexpected character stops the reading.
-std::optional<Token> ClosingEnd(const Scene& s, const Outline& o) {
+std::optional<ScannedToken> ClosingEnd(const Scene& s, const Outline& o) {
   ConstructOutline outline;
   for (const Opened& open : o.open) outline.open.push_back({open.kind, {}, {}});
   outline.offsets.assign(o.open.size(), 0);
   const std::size_t depth = o.open.size();
-  std::optional<Token> closing;
-  ScanText(s.text.bytes, s.token.begin, [&](const Token& t) {
+  std::optional<ScannedToken> closing;
+  ScanText(s.text.bytes, s.token.begin, [&](const ScannedToken& t) {
     if (t.kind == symUnknown) return false;
     outline.Take(t.kind, t.begin);
     if (outline.open.size() < depth) closing = t;
@@ -267,17 +267,17 @@ namespace {
 // The names in "(a, b)" from the "(" at `open`, and the offset after the
 // ")"; none when anything else stands there.
 struct Parenthesised {
-  std::vector<Token> names;
+  std::vector<ScannedToken> names;
   std::size_t end = 0;
   bool onlyNames = true;
 };
 
-std::optional<Parenthesised> ReadParentheses(const Text& text, Token open) {
+std::optional<Parenthesised> ReadParentheses(const Text& text, ScannedToken open) {
   Parenthesised p;
   int depth = 0;
   bool comma = true;  // a name may come next
   bool ended = false;
-  ScanText(text.bytes, open.begin, [&](const Token& t) {
+  ScanText(text.bytes, open.begin, [&](const ScannedToken& t) {
     if (t.kind == symLParen) ++depth;
     if (t.kind == symRParen && --depth == 0) {
       p.end = t.end;
@@ -301,7 +301,7 @@ std::optional<Parenthesised> ReadParentheses(const Text& text, Token open) {
 }
 
 // "x", "x and y", "x, y and z".
-std::string NameList(const Text& text, const std::vector<Token>& names) {
+std::string NameList(const Text& text, const std::vector<ScannedToken>& names) {
   std::string out;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
@@ -380,7 +380,7 @@ bool TypeInDeclaration(const Scene& s, HintList& hints) {
   const auto after = NextToken(s.text.bytes, type->end);
   if (!after || after->kind != (variable ? symSemicolon : symEql)) return false;
   // Back to the VAR or CONST of the section, through its declarations.
-  const std::span<const Token> read = s.tokens.Before(name->begin);
+  const std::span<const ScannedToken> read = s.tokens.Before(name->begin);
   const TSymbol section = variable ? symVar : symConst;
   auto keyword = read.rbegin();
   static constexpr TSymbol kVariables[] = {symIdent, symComma, symSemicolon};
@@ -413,9 +413,9 @@ bool TypeInDeclaration(const Scene& s, HintList& hints) {
 namespace {
 
 // The BEGIN that opened the body of the unit whose keyword is at `unit`.
-std::optional<Token> BodyBegin(Tokens& tokens, std::size_t unit, std::size_t fault) {
+std::optional<ScannedToken> BodyBegin(TextTokens& tokens, std::size_t unit, std::size_t fault) {
   ConstructOutline outline;
-  for (const Token& t : tokens.Before(fault)) {
+  for (const ScannedToken& t : tokens.Before(fault)) {
     if (t.begin < unit) continue;
     outline.Take(t.kind, t.begin);
     if (outline.open.size() == 1 && IsUnitBody(outline.open.front().kind)) return t;
@@ -449,7 +449,7 @@ bool DeclarationAfterBegin(const Scene& s, HintList& hints) {
 // The first statement where the declarations end, or where the parser took
 // it for one more declaration.
 bool BeginForgotten(const Scene& s, HintList& hints) {
-  std::optional<Token> statement;
+  std::optional<ScannedToken> statement;
   if (s.ExpectedIs({symBegin}) && StartsStatement(s) && !s.Found(symIdent)) statement = s.token;
   if (s.ExpectedIs({symBegin}) && s.Found(symIdent)) {
     const auto after = NextToken(s.text.bytes, s.token.end);
@@ -507,7 +507,7 @@ std::string ModuleName(const Scene& s) {
 
 // The name that the procedure closed by the END right before `offset` gives
 // itself, as written.
-std::optional<Token> ClosedProcedureName(const Scene& s, std::size_t offset) {
+std::optional<ScannedToken> ClosedProcedureName(const Scene& s, std::size_t offset) {
   const Outline o = OutlineBefore(s.tokens, offset);
   if (o.lastEnds.empty() || o.lastEnds.back().closed.kind != Construct::ProcedureBody)
     return std::nullopt;

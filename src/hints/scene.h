@@ -22,10 +22,10 @@ constexpr TSymbol kFactorStart[] = {symIdent, symNumber, symLParen};
 // fault, and the finding's token as offsets into the text.
 struct Scene {
   const Text& text;
-  Tokens& tokens;  // shared by the findings of the check
+  TextTokens& tokens;  // shared by the findings of the check
   const Finding& finding;
   const FaultFacts& fault;  // the parser's facts for the error; empty for a warning
-  Token token;              // the token at fault
+  ScannedToken token;              // the token at fault
 
   std::string_view TokenText() const {
     return text.bytes.substr(token.begin, token.end - token.begin);
@@ -116,7 +116,7 @@ inline TSymbol KindAfter(const Scene& s) {
 inline std::optional<Construct> OpenAt(const Scene& s, std::size_t at) {
   if (s.fault.recorded) return s.Innermost();
   ConstructOutline outline;
-  for (const Token& t : s.tokens.Before(at)) outline.Take(t.kind, t.begin);
+  for (const ScannedToken& t : s.tokens.Before(at)) outline.Take(t.kind, t.begin);
   return outline.Innermost();
 }
 

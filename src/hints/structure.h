@@ -61,12 +61,12 @@ struct Outline {
 // The outline of the text before `offset`. Reads the tokens the fault's
 // record read already; a keyword that the scanner took for something else
 // stops nothing, as the text before the fault checked without an error.
-inline Outline OutlineBefore(Tokens& tokens, std::size_t offset) {
+inline Outline OutlineBefore(TextTokens& tokens, std::size_t offset) {
   ConstructOutline outline;
   Outline out;
   std::vector<std::optional<std::size_t>> starts;  // one for each open construct
   bool statementNext = false;  // the next token starts a statement of the innermost
-  for (const Token& t : tokens.Before(offset)) {
+  for (const ScannedToken& t : tokens.Before(offset)) {
     const std::size_t before = outline.open.size();
     const auto inner = outline.Innermost();
     if (t.kind == symEnd && inner)
@@ -94,7 +94,7 @@ inline Outline OutlineBefore(Tokens& tokens, std::size_t offset) {
 }
 
 // The text of a token.
-inline std::string_view TextOf(const Text& text, Token t) {
+inline std::string_view TextOf(const Text& text, ScannedToken t) {
   return text.bytes.substr(t.begin, t.end - t.begin);
 }
 
@@ -105,7 +105,7 @@ inline std::string_view OpeningWord(const Text& text, const Opened& o) {
 }
 
 // The name a MODULE or PROCEDURE keyword at `keyword` gives, as written.
-inline std::optional<Token> NameAfter(const Text& text, std::size_t keyword) {
+inline std::optional<ScannedToken> NameAfter(const Text& text, std::size_t keyword) {
   const auto word = NextToken(text.bytes, keyword);
   if (!word) return std::nullopt;
   const auto name = NextToken(text.bytes, word->end);

@@ -20,6 +20,7 @@
 #include "line_index.h"
 #include "rescan.h"
 #include "result.h"
+#include "scanner.h"
 #include "symbols.h"
 
 namespace hinting {
@@ -30,12 +31,12 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // The bytes of names as the token table defines them (symbols.h); every
 // byte up to the space is a blank, as the scanner reads it.
-inline bool IsBlank(unsigned char c) { return c <= ' '; }
+inline bool IsBlank(unsigned char c) { return IsBlankByte(c); }
 inline bool IsLetter(unsigned char c) { return IsLetterByte(c); }
 inline bool IsNameStart(unsigned char c) { return IsNameStartByte(c); }
 inline bool IsNameChar(unsigned char c) { return IsNameByte(c); }
 
-inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+inline char Upper(char c) { return static_cast<char>(UpperAscii(static_cast<unsigned char>(c))); }
 
 inline bool SameLetter(char a, char b) { return Upper(a) == Upper(b); }
 
@@ -93,10 +94,6 @@ inline std::optional<std::size_t> UnclosedComment(std::string_view s) {
   }
 }
 
-// A token as the scanner read it: its byte offsets (and its kind, where
-// the scanner gave it).
-using Token = ScannedToken;
-
 // The keyword that `text`, a token, spells in any letter case, as the token
 // table spells it; symIdent for any other token.
 inline TSymbol KeywordOf(std::string_view text) {
@@ -108,15 +105,15 @@ inline TSymbol KeywordOf(std::string_view text) {
   return symIdent;
 }
 
-inline TSymbol KeywordAt(std::string_view s, Token t) {
+inline TSymbol KeywordAt(std::string_view s, ScannedToken t) {
   return KeywordOf(s.substr(t.begin, t.end - t.begin));
 }
 
 // The next token at or after `at` (0 or the end of a token), if any, as the
 // scanner reads it. Reading on from a point costs only what lies up to that
 // token, so the rules read what follows a token straight from the text.
-inline std::optional<Token> NextToken(std::string_view s, std::size_t at) {
-  std::optional<Token> next;
+inline std::optional<ScannedToken> NextToken(std::string_view s, std::size_t at) {
+  std::optional<ScannedToken> next;
   ScanText(s, at, [&](const ScannedToken& t) {
     next = t;
     return false;
@@ -125,12 +122,12 @@ inline std::optional<Token> NextToken(std::string_view s, std::size_t at) {
 }
 
 // Whether token `t` spells kind `k` (in any letter case, for a keyword).
-inline bool Is(std::string_view s, Token t, TSymbol k) {
+inline bool Is(std::string_view s, ScannedToken t, TSymbol k) {
   return EqualFolded(s.substr(t.begin, t.end - t.begin), Spelling(k));
 }
 
 // The module's name as its heading gives it, with the token.
-inline std::optional<Token> ModuleNameToken(std::string_view s) {
+inline std::optional<ScannedToken> ModuleNameToken(std::string_view s) {
   const auto keyword = NextToken(s, 0);
   if (!keyword || KeywordAt(s, *keyword) != symModule) return std::nullopt;
   const auto name = NextToken(s, keyword->end);
@@ -138,18 +135,17 @@ inline std::optional<Token> ModuleNameToken(std::string_view s) {
   return name;
 }
 
-// A name as the checker compares it: its first 255 characters, letter case
-// aside.
-constexpr std::size_t kNameSignificant = 255;
+// A name as the checker compares it: its first kMaxIdLength characters,
+// letter case aside.
 
-inline std::string_view NameText(std::string_view s, Token t) {
-  return s.substr(t.begin, std::min(t.end - t.begin, kNameSignificant));
+inline std::string_view NameText(std::string_view s, ScannedToken t) {
+  return s.substr(t.begin, std::min(t.end - t.begin, kMaxIdLength));
 }
 
 // The name in upper case, as messages show it.
-inline std::string NameKey(std::string_view s, Token t) { return UpperCase(NameText(s, t)); }
+inline std::string NameKey(std::string_view s, ScannedToken t) { return UpperCase(NameText(s, t)); }
 
-inline bool SameName(std::string_view s, Token a, Token b) {
+inline bool SameName(std::string_view s, ScannedToken a, ScannedToken b) {
   return EqualFolded(NameText(s, a), NameText(s, b));
 }
 
@@ -161,7 +157,7 @@ inline bool SameName(std::string_view s, Token a, Token b) {
 // A procedure or the module, while its text is open.
 struct Unit {
   int id = 0;                 // in the order the units open; 0 is the module
-  std::optional<Token> name;  // the name its heading gives it
+  std::optional<ScannedToken> name;  // the name its heading gives it
 };
 
 // The tokens of the text one by one, with what is open after each: the
@@ -173,7 +169,7 @@ class Walk {
 
   // Takes the next token, and returns the keyword it is (symIdent for any
   // other token).
-  TSymbol Take(Token t) {
+  TSymbol Take(ScannedToken t) {
     using Construct = FaultFacts::Construct;
     // The scanner gave the token its kind; only keywords count here.
     const TSymbol word = t.kind >= symVar && t.kind <= symWrite ? t.kind : symIdent;
@@ -197,7 +193,7 @@ class Walk {
   // The unit that a name just taken declares its name in, `before` being
   // the token before it: a procedure's own name belongs to the unit around
   // the procedure.
-  const Unit* DeclaringUnit(const Token* before) const {
+  const Unit* DeclaringUnit(const ScannedToken* before) const {
     const bool ownName = before && KeywordAt(bytes_, *before) == symProcedure;
     const std::size_t depth = units.size() - (ownName ? 1 : 0);
     return depth == 0 ? nullptr : &units[depth - 1];
@@ -212,10 +208,6 @@ class Walk {
   int opened_ = 0;
   bool nameNext_ = false;
 };
-
-// The tokens of the text, read once for the fault's record and all the
-// findings of a check.
-using Tokens = TextTokens;
 
 // ---- Names one edit apart ---------------------------------------------------
 

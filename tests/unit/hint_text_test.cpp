@@ -29,7 +29,7 @@ TEST(HintText, ReadsTheTokensAsTheScannerDoes) {
   const auto next = hinting::NextToken(text, 9);
   ASSERT_TRUE(next);
   EXPECT_EQ(text.substr(next->begin, next->end - next->begin), "BEGIN");
-  hinting::Tokens tokens(text);
+  TextTokens tokens(text);
   const auto before = tokens.EndingBefore(27);  // the "1"
   ASSERT_TRUE(before);
   EXPECT_EQ(text.substr(before->begin, before->end - before->begin), ":=");
