@@ -97,12 +97,17 @@ inline std::optional<std::size_t> UnclosedComment(std::string_view s) {
 // The keyword that `text`, a token, spells in any letter case, as the token
 // table spells it; symIdent for any other token.
 inline TSymbol KeywordOf(std::string_view text) {
-  if (text.empty() || !IsLetter(static_cast<unsigned char>(text[0]))) return symIdent;
-  const char first = Upper(text[0]);
-  for (const TToken& t : kTokens)
-    if (IsKeyword(t.spelling) && t.spelling[0] == first && EqualFolded(text, t.spelling))
-      return t.kind;
-  return symIdent;
+  // The table's own lookup, on the word in upper case; no keyword is longer
+  // than the longest spelling of the table.
+  constexpr std::size_t kLongest = [] {
+    std::size_t n = 0;
+    for (const TToken& t : kTokens) n = std::max(n, t.spelling.size());
+    return n;
+  }();
+  if (text.empty() || text.size() > kLongest) return symIdent;
+  char upper[kLongest];
+  for (std::size_t i = 0; i < text.size(); ++i) upper[i] = UpperAscii(text[i]);
+  return ::KeywordOf(std::string_view(upper, text.size()));
 }
 
 inline TSymbol KeywordAt(std::string_view s, ScannedToken t) {
