@@ -19,6 +19,7 @@
 #include "check.h"
 #include "cli/console.h"
 #include "cli/forms.h"
+#include "line_index.h"
 
 namespace {
 
@@ -93,24 +94,11 @@ std::string FindingLines(std::string_view gnu) {
   return out;
 }
 
-// The byte offset of `p` in `s`, whose lines end in CR LF, LF or CR.
-std::size_t OffsetOf(std::string_view s, Position p) {
-  std::size_t at = 0;
-  for (std::int32_t line = 1; line < p.line && at < s.size(); ++at) {
-    if (s[at] == '\r' && at + 1 < s.size() && s[at + 1] == '\n') ++at;
-    if (s[at] == '\r' || s[at] == '\n') ++line;
-  }
-  return at + static_cast<std::size_t>(p.column - 1);
-}
-
 std::string Applied(std::string_view source, const Fix& fix) {
-  const std::size_t begin = OffsetOf(source, fix.span.start), end = OffsetOf(source, fix.span.end);
+  const LineIndex lines(source);
+  const std::size_t begin = lines.Offset(fix.span.start), end = lines.Offset(fix.span.end);
   std::string out(source.substr(0, begin));
   return out.append(fix.text).append(source.substr(end));
-}
-
-bool AtOrBefore(Position a, Position b) {
-  return a.line < b.line || (a.line == b.line && a.column <= b.column);
 }
 
 class BeginnerHint : public testing::TestWithParam<Case> {};
@@ -155,7 +143,7 @@ TEST_P(BeginnerFix, MendsTheFinding) {
   const std::string fixed = Applied(c.source, *c.fix);
   const CheckResult after = CheckText(fixed);
   for (const Finding& f : after.findings) {
-    const bool early = !f.span || AtOrBefore(f.span->start, mended.span->start);
+    const bool early = !f.span || f.span->start <= mended.span->start;
     EXPECT_FALSE(early && (f.code == mended.code || f.severity == Severity::Error))
         << "still " << f.message << " at " << (f.span ? PlaceText(f.span->start) : "-")
         << " in:\n" << fixed;
