@@ -140,25 +140,38 @@ static void CommentNote(const Scene& s, std::size_t begin, std::size_t end, std:
   hints.push_back({Join({kComments, ": ", fixed}), at, Fix{at, fixed}});
 }
 
-// "//" and "/*": the parser took the first '/' for a division and stumbled
-// on what follows it.
+// "//" and "/*": no token of this language starts so, so they stand for a
+// comment wherever they are written. The parser stops either at the first
+// '/', where no operator may stand (at a statement's start, say), or at the
+// second character, having taken the '/' for a division.
 bool CommentOfC(const Scene& s, HintList& hints) {
-  const auto slash = TouchingBefore(s);
-  if (!s.ExpectedIs(kFactorStart) || !slash || slash->kind != symSlash) return false;
+  const auto opensComment = [&](std::size_t at) {
+    return at < s.text.bytes.size() && (s.text.Byte(at) == '/' || s.text.Byte(at) == '*');
+  };
+  std::size_t slash;  // where the comment starts
+  if (s.Found(symSlash) && opensComment(s.token.end)) {
+    slash = s.token.begin;
+  } else {
+    const auto before = TouchingBefore(s);
+    if (!s.ExpectedIs(kFactorStart) || !before || before->kind != symSlash ||
+        !opensComment(s.token.begin))
+      return false;
+    slash = before->begin;
+  }
   const std::string_view bytes = s.text.bytes;
-  if (s.Found(symSlash)) {
-    std::size_t end = LineEnd(bytes, s.token.end);
-    while (end > s.token.end && IsBlank(s.text.Byte(end - 1))) --end;
-    CommentNote(s, slash->begin, end, Slice(s, s.token.end, end), hints);
+  const std::size_t words = slash + 2;  // after "//" or "/*"
+  if (s.text.Byte(slash + 1) == '/') {
+    std::size_t end = LineEnd(bytes, words);
+    while (end > words && IsBlank(s.text.Byte(end - 1))) --end;
+    CommentNote(s, slash, end, Slice(s, words, end), hints);
     return true;
   }
-  if (!s.Found(symTimes)) return false;
-  const std::size_t close = bytes.find("*/", s.token.end);
+  const std::size_t close = bytes.find("*/", words);
   if (close == npos) {
-    hints.push_back({std::string(kComments), s.text.SpanOf(slash->begin, slash->begin)});
+    hints.push_back({std::string(kComments), s.text.SpanOf(slash, slash)});
     return true;
   }
-  CommentNote(s, slash->begin, close + 2, Slice(s, s.token.end, close), hints);
+  CommentNote(s, slash, close + 2, Slice(s, words, close), hints);
   return true;
 }
 

@@ -178,6 +178,10 @@ const Case kToday[] = {
 // ---- Near misses that get no hint today, and must get none ------------------
 
 const Case kNoHint[] = {
+    // A '/' apart from the '*' after it: a division missing its value, no comment.
+    Case{"DivisionThenTimes",
+         "MODULE m;\nVAR a;\nBEGIN\n  a := a / * 2\nEND m;\n",
+         ERR("4:12", EXPECTED(FACTOR, "*")), kNoFix},
     // Two letters: too short to tell a slip from another word.
     Case{"TwoLettersSwapped",
          "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 9 OD a := a + 1 END\nEND m;\n",
@@ -703,6 +707,19 @@ const Case kOtherLanguages[] = {
          ERR("4:11", EXPECTED(FACTOR, "*"))
              NOTE("4:10", "comments are written (* like this *): (* start at one *)"),
          Replace(4, 10, 4, 28, "(* start at one *)")},
+    Case{"LineCommentOfCOnItsOwnLine",
+         "MODULE m;\nVAR a;\nBEGIN\n  // start at one\n  a := 1\nEND m;\n",
+         ERR("4:3", EXPECTED("END", "/"))
+             NOTE("4:3", "comments are written (* like this *): (* start at one *)"),
+         Replace(4, 3, 4, 18, "(* start at one *)")},
+    Case{"BlockCommentOfCAfterStatement",
+         "MODULE m;\nVAR a;\nBEGIN\n  a := 1; /* start at one */\n  a := 2\nEND m;\n",
+         ERR("4:11", EXPECTED("END", "/"))
+             NOTE("4:11", "comments are written (* like this *): (* start at one *)"),
+         Replace(4, 11, 4, 29, "(* start at one *)")},
+    Case{"BlockCommentOfCNeverClosed",
+         "MODULE m;\nVAR a;\nBEGIN\n  /* start at one\n  a := 1\nEND m;\n",
+         ERR("4:3", EXPECTED("END", "/")) NOTE("4:3", "comments are written (* like this *)"), kNoFix},
     Case{"CommentInBraces",
          "MODULE m;\nVAR a;\nBEGIN\n  a := 1 { start at one }\nEND m;\n",
          ERR("4:10", CHAR("{"))
