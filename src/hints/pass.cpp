@@ -29,7 +29,7 @@ const std::vector<RulesOf>& RuleTable() {
       {"E1",
        {NameCutShort, HexadecimalOfC, DecimalFraction, NumberBeforeName, CommentOfC,
         RelationOfOtherLanguages, AssignmentOfC, LogicWord, CommentNeverClosed, FileEndsEarly,
-        EqualsForAssignment, AnglesForNotEqual, SignAfterOperator, SignedConstant, ElseWithoutEnd,
+        EqualsForAssignment, BecomesWithBlank, BecomesInConstant, AnglesForNotEqual, SignAfterOperator, SignedConstant, ElseWithoutEnd,
         SemicolonBeforeElse, ElseIfAfterElse, MisspeltKeyword, KeywordTakenForName, KeywordAsName,
         TypeInDeclaration, BeginForgotten, DeclarationAfterBegin, ProcedureParentheses,
         ThenOrDoMissing, EndPunctuation, EndMissing, SemicolonMissing, VariableHidesCall}},

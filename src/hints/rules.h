@@ -22,6 +22,8 @@ bool LiteralTooLarge(const Scene& s, HintList& hints);
 // rules_grammar.cpp (E1)
 bool CommentNeverClosed(const Scene& s, HintList& hints);
 bool EqualsForAssignment(const Scene& s, HintList& hints);
+bool BecomesWithBlank(const Scene& s, HintList& hints);
+bool BecomesInConstant(const Scene& s, HintList& hints);
 bool AnglesForNotEqual(const Scene& s, HintList& hints);
 bool SignAfterOperator(const Scene& s, HintList& hints);
 bool SignedConstant(const Scene& s, HintList& hints);

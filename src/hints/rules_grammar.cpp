@@ -28,6 +28,31 @@ bool EqualsForAssignment(const Scene& s, HintList& hints) {
   return true;
 }
 
+// ": =": the two characters of ':=' apart, with only blanks between them
+// on one line; a ':' alone is no token of this language.
+bool BecomesWithBlank(const Scene& s, HintList& hints) {
+  if (!s.Expects({symBecomes}, symUnknown) || s.text.Byte(s.token.begin) != ':') return false;
+  std::size_t equals = s.token.begin + 1;
+  while (s.text.Byte(equals) == ' ' || s.text.Byte(equals) == '\t') ++equals;
+  if (equals == s.token.begin + 1 || s.text.Byte(equals) != '=') return false;
+  const Span at = s.text.SpanOf(s.token.begin, equals + 1);
+  hints.push_back({"an assignment is written ':=', with no blank inside it", at, Fix{at, ":="}});
+  return true;
+}
+
+// "CONST n := 5": a constant's value given with a variable's assignment.
+bool BecomesInConstant(const Scene& s, HintList& hints) {
+  const std::optional<Construct> open = s.Innermost();
+  const bool declaring = open == Construct::ModuleHead || open == Construct::ProcedureHead;
+  const auto name = s.tokens.EndingBefore(s.token.begin);
+  if (!s.Expects({symEql}, symBecomes) || !declaring || !name || name->kind != symIdent) return false;
+  std::string text = "a constant is given its value with '=', not ':='";
+  if (const auto value = NextToken(s.text.bytes, s.token.end); value && value->kind == symNumber)
+    text = Join({text, ": ", s.TextOf(*name), " = ", s.TextOf(*value)});
+  hints.push_back({std::move(text), {}, Fix{*s.finding.span, "="}});
+  return true;
+}
+
 bool AnglesForNotEqual(const Scene& s, HintList& hints) {
   const bool angle = s.ExpectedIs(kFactorStart) && (s.Found(symGtr) || s.Found(symGeq));
   if (!angle || s.token.begin == 0 || s.text.Byte(s.token.begin - 1) != '<') return false;

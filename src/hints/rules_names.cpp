@@ -118,10 +118,6 @@ static std::string LineOf(const Scene& s, ScannedToken t) {
   return std::to_string(s.text.At(t.begin).line);
 }
 
-static std::string_view Written(const Scene& s, ScannedToken t) {
-  return s.text.bytes.substr(t.begin, t.end - t.begin);
-}
-
 bool NameMisspelt(const Scene& s, HintList& hints) {
   const auto name = OnlySlip(s.finding.name, CandidatesAt(s, PlaceOf(s)));
   if (!name || DeclaredElsewhere(s, s.token)) return false;
@@ -132,7 +128,7 @@ bool NameMisspelt(const Scene& s, HintList& hints) {
   // The name as its declaration spells it, which the use then means.
   const std::vector<VisibleDeclaration> visible = DeclarationsInSight(s, *name, s.token);
   if (visible.empty()) return false;
-  const std::string_view spelling = Written(s, visible.back().token);
+  const std::string_view spelling = s.TextOf(visible.back().token);
   hints.push_back({Join({"did you mean '", spelling, "' (declared on line ",
                          LineOf(s, visible.back().token), ")?"}),
                    {},
@@ -163,9 +159,9 @@ static bool HiddenByLocal(const Scene& s, ScannedToken use, HintList& hints) {
   const VisibleDeclaration& local = visible.back();
   const VisibleDeclaration& outer = visible[visible.size() - 2];
   if (local.kind == outer.kind) return false;
-  hints.push_back({Join({"'", Written(s, use), "' here is the ", KindName(local.kind),
+  hints.push_back({Join({"'", s.TextOf(use), "' here is the ", KindName(local.kind),
                          " declared on line ", LineOf(s, local.token), ", which hides the ",
-                         KindName(outer.kind), " '", Written(s, outer.token), "' of line ",
+                         KindName(outer.kind), " '", s.TextOf(outer.token), "' of line ",
                          LineOf(s, outer.token)}),
                    s.text.SpanOf(local.token.begin, local.token.end)});
   return true;

@@ -27,9 +27,9 @@ struct Scene {
   const FaultFacts& fault;  // the parser's facts for the error; empty for a warning
   ScannedToken token;              // the token at fault
 
-  std::string_view TokenText() const {
-    return text.bytes.substr(token.begin, token.end - token.begin);
-  }
+  std::string_view TokenText() const { return TextOf(token); }
+  // The text of token `t`, as the student wrote it.
+  std::string_view TextOf(ScannedToken t) const { return text.bytes.substr(t.begin, t.end - t.begin); }
   // Whether the parser expected exactly the kinds `expected`, in order.
   bool ExpectedIs(std::span<const TSymbol> expected) const {
     return std::equal(fault.expected.begin(), fault.expected.end(), expected.begin(),

@@ -166,6 +166,16 @@ const Case kToday[] = {
          ERR("4:5", EXPECTED(":=", "="))
              NOTE("4:5", "an assignment is written ':='; '=' compares two values in a condition"),
          Replace(4, 5, 4, 6, ":=")},
+    Case{"BecomesWithABlank",
+         "MODULE m;\nVAR a;\nBEGIN\n  a : = 1\nEND m;\n",
+         ERR("4:5", EXPECTED(":=", "Unknown"))
+             NOTE("4:5", "an assignment is written ':=', with no blank inside it"),
+         Replace(4, 5, 4, 8, ":=")},
+    Case{"BecomesInAConstant",
+         "MODULE m;\nCONST n := 5;\nBEGIN\nEND m;\n",
+         ERR("2:9", EXPECTED("=", ":="))
+             NOTE("2:9", "a constant is given its value with '=', not ':=': n = 5"),
+         Replace(2, 9, 2, 11, "=")},
     // A byte that starts no UTF-8 character in a file that holds UTF-8
     // elsewhere: no sign of another encoding.
     Case{"ByteInUtf8File",
@@ -178,6 +188,10 @@ const Case kToday[] = {
 // ---- Near misses that get no hint today, and must get none ------------------
 
 const Case kNoHint[] = {
+    // ':' and '=' on two lines: more than a blank stands between them.
+    Case{"ColonAndEqualsOnTwoLines",
+         "MODULE m;\nVAR a;\nBEGIN\n  a :\n  = 1\nEND m;\n",
+         ERR("4:5", EXPECTED(":=", "Unknown")), kNoFix},
     // A '/' apart from the '*' after it: a division missing its value, no comment.
     Case{"DivisionThenTimes",
          "MODULE m;\nVAR a;\nBEGIN\n  a := a / * 2\nEND m;\n",
