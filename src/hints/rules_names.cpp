@@ -12,7 +12,7 @@ namespace hinting {
 
 bool ModuleNameUsed(const Scene& s, HintList& hints) {
   const auto heading = ModuleNameToken(s.text.bytes);
-  if (!heading || NameKey(s.text.bytes, *heading) != s.finding.name) return false;
+  if (!heading || NameKey(s.text.bytes, *heading) != s.fault.name) return false;
   hints.push_back({Join({"'", s.TokenText(),
                          "' is the module's own name, which declares nothing: it cannot be used "
                          "in statements or expressions"}),
@@ -119,7 +119,7 @@ static std::string LineOf(const Scene& s, ScannedToken t) {
 }
 
 bool NameMisspelt(const Scene& s, HintList& hints) {
-  const auto name = OnlySlip(s.finding.name, CandidatesAt(s, PlaceOf(s)));
+  const auto name = OnlySlip(s.fault.name, CandidatesAt(s, PlaceOf(s)));
   if (!name || DeclaredElsewhere(s, s.token)) return false;
   if (KeywordOf(*name) != symIdent) {
     hints.push_back({Join({"did you mean '", *name, "'?"}), {}, Fix{*s.finding.span, *name}});
