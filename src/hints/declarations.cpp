@@ -6,10 +6,9 @@
 
 namespace hinting {
 
-static Declares DeclaresBetween(std::string_view bytes, const ScannedToken* before, const ScannedToken* after,
-                         TSymbol section) {
+static Declares DeclaresBetween(const ScannedToken* before, const ScannedToken* after, TSymbol section) {
   static constexpr TSymbol kSurelyAfter[] = {symVar, symConst, symProcedure};
-  const auto is = [&](const ScannedToken* u, TSymbol k) { return u && Is(bytes, *u, k); };
+  const auto is = [&](const ScannedToken* u, TSymbol k) { return u && u->kind == k; };
   if (std::any_of(std::begin(kSurelyAfter), std::end(kSurelyAfter),
                   [&](TSymbol k) { return is(before, k); }))
     return Declares::Surely;
@@ -81,7 +80,7 @@ std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, ScannedTok
       continue;
     const ScannedToken* before = i > 0 ? &all[i - 1] : nullptr;
     const ScannedToken* after = i + 1 < all.size() ? &all[i + 1] : nullptr;
-    if (DeclaresBetween(bytes, before, after, section) < least) continue;
+    if (DeclaresBetween(before, after, section) < least) continue;
     const Unit* unit = walk.moduleEnded ? nullptr : walk.DeclaringUnit(before);
     found.push_back({t, unit ? unit->id : -1, unit && unit->id != 0 ? unit->name : std::nullopt});
   }
@@ -127,11 +126,11 @@ std::vector<VisibleDeclaration> DeclarationsInSight(const Scene& s, std::string_
     const ScannedToken* before = i > 0 ? &read[i - 1] : nullptr;
     const ScannedToken* after = i + 1 < read.size() ? &read[i + 1] : &use;
     // In statements, "; name;" is a call, no declaration.
-    if (section == symBegin || DeclaresBetween(bytes, before, after, section) == Declares::No)
+    if (section == symBegin || DeclaresBetween(before, after, section) == Declares::No)
       continue;
     const Unit* unit = walk.DeclaringUnit(before);
     if (!unit) continue;
-    const bool own = before && Is(bytes, *before, symProcedure);
+    const bool own = before && before->kind == symProcedure;
     const Declaration::Kind kind = own                  ? Declaration::Procedure
                                    : section == symConst ? Declaration::Const
                                                          : Declaration::Var;

@@ -377,7 +377,7 @@ static bool StandsInName(const Scene& s, Character c) {
     return true;
   const auto before = s.tokens.EndingBefore(at);
   return before && std::any_of(std::begin(kBeforeName), std::end(kBeforeName),
-                               [&](TSymbol w) { return Is(s.text.bytes, *before, w); });
+                               [&](TSymbol w) { return before->kind == w; });
 }
 
 // A byte that starts a character beyond ASCII, or a control byte: the

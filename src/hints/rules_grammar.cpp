@@ -180,7 +180,7 @@ bool KeywordTakenForName(const Scene& s, HintList& hints) {
   const auto name = s.tokens.EndingBefore(s.token.begin);
   if (!name || !IsNameStart(s.text.Byte(name->begin))) return false;
   const auto before = s.tokens.EndingBefore(name->begin);
-  if (!before || !Is(bytes, *before, symSemicolon)) return false;
+  if (!before || before->kind != symSemicolon) return false;
   if (DeclaredElsewhere(s, *name)) return false;
   const std::string_view word = bytes.substr(name->begin, name->end - name->begin);
   const TSymbol begin[] = {symBegin};
@@ -216,7 +216,7 @@ static bool ClosingNameShape(const Scene& s) {
   const auto name = NextToken(bytes, s.token.end);
   if (!name || !IsNameStart(s.text.Byte(name->begin))) return false;
   const auto semicolon = NextToken(bytes, name->end);
-  return semicolon && Is(bytes, *semicolon, symSemicolon);
+  return semicolon && semicolon->kind == symSemicolon;
 }
 
 // Whether a statement may start at the token at fault, where END was
@@ -238,7 +238,7 @@ static bool StatementMayFollow(const Scene& s) {
   const std::string name = NameKey(bytes, s.token);
   const auto names = [&](const FaultFacts::Open& o) { return !o.name.empty() && o.name == name; };
   const auto after = NextToken(bytes, s.token.end);
-  const bool closingName = after && Is(bytes, *after, symSemicolon) && names(s.fault.open.front());
+  const bool closingName = after && after->kind == symSemicolon && names(s.fault.open.front());
   return !closingName && !names(s.fault.open.back());
 }
 

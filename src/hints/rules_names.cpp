@@ -74,7 +74,7 @@ static Place PlaceOf(const Scene& s) {
   const std::string_view bytes = s.text.bytes;
   const auto is = [&](const std::optional<ScannedToken>& t, const auto& words) {
     return t && std::any_of(std::begin(words), std::end(words),
-                            [&](TSymbol w) { return Is(bytes, *t, w); });
+                            [&](TSymbol w) { return t->kind == w; });
   };
   if (!is(s.tokens.EndingBefore(s.token.begin), kBeforeStatement)) return Place::Expression;
   if (AssignedTo(s)) return Place::Target;

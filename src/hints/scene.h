@@ -56,7 +56,7 @@ using HintList = std::vector<Hint>;
 // to (or meant to be), so it is no keyword and no call.
 inline bool AssignedTo(const Scene& s) {
   const auto after = NextToken(s.text.bytes, s.token.end);
-  return after && (Is(s.text.bytes, *after, symBecomes) || Is(s.text.bytes, *after, symEql));
+  return after && (after->kind == symBecomes || after->kind == symEql);
 }
 
 // A rule looks at one kind of finding and returns whether it applies; the

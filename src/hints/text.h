@@ -126,11 +126,6 @@ inline std::optional<ScannedToken> NextToken(std::string_view s, std::size_t at)
   return next;
 }
 
-// Whether token `t` spells kind `k` (in any letter case, for a keyword).
-inline bool Is(std::string_view s, ScannedToken t, TSymbol k) {
-  return EqualFolded(s.substr(t.begin, t.end - t.begin), Spelling(k));
-}
-
 // The module's name as its heading gives it, with the token.
 inline std::optional<ScannedToken> ModuleNameToken(std::string_view s) {
   const auto keyword = NextToken(s, 0);
