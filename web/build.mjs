@@ -6,10 +6,12 @@
 // nothing else: the bundle holds the module's bytes and the examples, so that
 // the page makes no request beyond these files and also works opened from
 // its folder. The module's bytes are held deflate-compressed (zlib's format,
-// at its highest level) as esbuild's base64 text, and the page inflates them
-// with the browser's DecompressionStream: base64 of the bytes as they are
-// would gzip to a third more than the compressed bytes do. licenses.txt carries the licence of every package bundled into
-// app.js, as their licences ask of a copy.
+// level 9) as the base64 text of esbuild's binary loader, and the page
+// inflates them with the browser's DecompressionStream: the base64 text of
+// the bytes as they are gzips to over a quarter more than that of the
+// compressed bytes, which gzips to about what the bytes themselves do.
+// licenses.txt carries the licence of every package bundled into app.js, as
+// their licences ask of a copy.
 import { build } from "esbuild";
 import { copyFile, mkdir, readdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
