@@ -5,13 +5,19 @@
 // The folder then holds index.html, style.css, app.js and licenses.txt,
 // nothing else: the bundle holds the module's bytes and the examples, so that
 // the page makes no request beyond these files and also works opened from
-// its folder. licenses.txt carries the licence of every package bundled into
-// app.js, as their licences ask of a copy.
+// its folder. The module's bytes are held deflate-compressed (zlib's format,
+// level 9) as the base64 text of esbuild's binary loader, and the page
+// inflates them with the browser's DecompressionStream: the base64 text of
+// the bytes as they are gzips to over a quarter more than that of the
+// compressed bytes, which gzips to about what the bytes themselves do.
+// licenses.txt carries the licence of every package bundled into app.js, as
+// their licences ask of a copy.
 import { build } from "esbuild";
 import { copyFile, mkdir, readdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+import { deflateSync } from "node:zlib";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { values: args } = parseArgs({
@@ -32,14 +38,20 @@ async function loadExamples(dir) {
   })));
 }
 
-// The two modules that exist only at build time: the checker's glue and the
-// example programs.
+// The modules that exist only at build time: the checker's glue, its
+// module's bytes (<glue>.wasm) deflate-compressed, and the example programs.
 const buildInputs = {
   name: "build-inputs",
   setup(b) {
     b.onResolve({ filter: /^checker-module$/ }, () => ({ path: path.resolve(args.module) }));
-    b.onResolve({ filter: /^checker-bytes$/ }, () => ({
+    b.onResolve({ filter: /^checker-bytes-deflated$/ }, () => ({
       path: path.resolve(args.module).replace(/\.js$/, ".wasm"),
+      namespace: "deflated",
+    }));
+    b.onLoad({ filter: /.*/, namespace: "deflated" }, async (file) => ({
+      contents: deflateSync(await readFile(file.path), { level: 9 }),
+      loader: "binary",
+      watchFiles: [file.path],
     }));
     b.onResolve({ filter: /^examples-data$/ }, () => ({ path: "examples", namespace: "examples" }));
     b.onLoad({ filter: /.*/, namespace: "examples" }, async () => ({
@@ -98,7 +110,6 @@ const result = await build({
   // The glue asks for these only when it runs under node.
   external: ["fs", "path", "crypto"],
   outfile: path.join(args.out, "app.js"),
-  loader: { ".wasm": "binary" },
   plugins: [buildInputs],
   logLevel: "warning",
   metafile: true,

@@ -1,7 +1,7 @@
 // The JSON form: one object per file on one line (JSON Lines), for scripts
 // and tools that would rather not parse text. The manual page documents the
 // schema; `kJsonVersion` goes up with every change that breaks a reader.
-#include <nlohmann/json.hpp>
+#include "cli/json_form.h"
 
 #include "cli/forms.h"
 
@@ -11,27 +11,28 @@ constexpr int kJsonVersion = 2;
 
 constexpr std::string_view kOutcomeNames[] = {"clean", "diagnostic", "failure"};
 
-// ordered_json keeps the keys in the order written, which reads better.
-using json = nlohmann::ordered_json;
+using json = JsonObject;
 
 std::string_view Name(const std::string_view* names, auto value) {
   return names[static_cast<std::size_t>(value)];
 }
 
-// The four numbers of a place in the source, each null where there is none.
-void PutSpan(json& object, const std::optional<Span>& span) {
+// The four numbers of a place in the source, each null where there is none,
+// and the fields `extra` adds to a place.
+void PutSpan(json& object, const std::optional<Span>& span, const PlaceFields& extra) {
   object["line"] = span ? json(span->start.line) : json(nullptr);
   object["column"] = span ? json(span->start.column) : json(nullptr);
   object["endLine"] = span ? json(span->end.line) : json(nullptr);
   object["endColumn"] = span ? json(span->end.column) : json(nullptr);
+  if (span && extra) extra(object, *span);
 }
 
-json HintObject(const Hint& hint) {
+json HintObject(const Hint& hint, const PlaceFields& extra) {
   json related = nullptr;
-  if (hint.related) PutSpan(related, hint.related);
+  if (hint.related) PutSpan(related, hint.related, extra);
   json fix = nullptr;
   if (hint.fix) {
-    PutSpan(fix, hint.fix->span);
+    PutSpan(fix, hint.fix->span, extra);
     fix["text"] = hint.fix->text;
   }
   return {{"text", hint.text}, {"related", std::move(related)}, {"fix", std::move(fix)}};
@@ -39,7 +40,8 @@ json HintObject(const Hint& hint) {
 
 // `consoleMessage` is the text the console shows for the finding: the
 // failure's own for the finding of a failure, else the message itself.
-json FindingObject(const Finding& finding, std::string_view consoleMessage) {
+json FindingObject(const Finding& finding, std::string_view consoleMessage,
+                   const PlaceFields& extra) {
   json object = {
       {"severity", SeverityName(finding.severity)},
       {"code", finding.code},
@@ -47,10 +49,10 @@ json FindingObject(const Finding& finding, std::string_view consoleMessage) {
       {"consoleMessage", consoleMessage},
       {"name", finding.name.empty() ? json(nullptr) : json(finding.name)},
   };
-  PutSpan(object, finding.span);
+  PutSpan(object, finding.span, extra);
   object["consoleLine"] = finding.consoleLine > 0 ? json(finding.consoleLine) : json(nullptr);
   json hints = json::array();
-  for (const Hint& hint : finding.hints) hints.push_back(HintObject(hint));
+  for (const Hint& hint : finding.hints) hints.push_back(HintObject(hint, extra));
   object["hints"] = std::move(hints);
   return object;
 }
@@ -65,22 +67,26 @@ json FailureObject(const CheckResult& result) {
 
 }  // namespace
 
-std::string JsonLine(const CheckResult& result, std::string_view file) {
+json JsonForm(const CheckResult& result, std::string_view file, const PlaceFields& extra) {
   json findings = json::array();
   for (const Finding& finding : result.findings) {
     const bool failed = result.failure && &finding == result.Error();
-    findings.push_back(FindingObject(finding, failed ? result.failure->message : finding.message));
+    findings.push_back(
+        FindingObject(finding, failed ? result.failure->message : finding.message, extra));
   }
-  const json object = {
+  return {
       {"version", kJsonVersion},
       {"file", file},
       {"outcome", Name(kOutcomeNames, result.outcome)},
       {"findings", std::move(findings)},
       {"failure", FailureObject(result)},
   };
+}
+
+std::string JsonLine(const CheckResult& result, std::string_view file) {
   // Source bytes and paths need not be UTF-8; what is not comes out as U+FFFD
   // rather than as a JSON text that readers reject.
-  std::string line = object.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string line = JsonForm(result, file).dump(-1, ' ', false, json::error_handler_t::replace);
   line += '\n';
   return line;
 }

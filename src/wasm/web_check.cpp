@@ -19,11 +19,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "check.h"
 #include "cli/console.h"
-#include "cli/forms.h"
+#include "cli/json_form.h"
 #include "line_index.h"
 
 namespace {
@@ -31,31 +29,15 @@ namespace {
 // The last answer, kept until the next check so that the page can read it.
 std::string Answer;
 
-// Adds to `object`, which holds a place of the JSON form (null where it
-// has none), the UTF-16 offsets of `span`.
-void PutOffsets(nlohmann::ordered_json& object, const Span& span, const LineIndex& lines) {
-  const std::size_t from = lines.Offset(span.start);
-  object["from16"] = lines.Utf16Offset(from);
-  object["to16"] = lines.Utf16Offset(std::max(from, lines.Offset(span.end)));
-}
-
 // The JSON form's object of `result` with the UTF-16 offsets of every place
-// of its findings, hints and fixes.
-nlohmann::ordered_json FormWithOffsets(const CheckResult& result, std::string_view text) {
-  std::string line = JsonLine(result, "");
-  auto form = nlohmann::ordered_json::parse(line);
+// of its findings, hints and fixes beside the place's line and column.
+JsonObject FormWithOffsets(const CheckResult& result, std::string_view text) {
   const LineIndex lines(text);
-  auto& findings = form["findings"];
-  for (std::size_t i = 0; i < result.findings.size() && i < findings.size(); ++i) {
-    const Finding& f = result.findings[i];
-    if (f.span) PutOffsets(findings[i], *f.span, lines);
-    auto& hints = findings[i]["hints"];
-    for (std::size_t h = 0; h < f.hints.size() && h < hints.size(); ++h) {
-      if (f.hints[h].related) PutOffsets(hints[h]["related"], *f.hints[h].related, lines);
-      if (f.hints[h].fix) PutOffsets(hints[h]["fix"], f.hints[h].fix->span, lines);
-    }
-  }
-  return form;
+  return JsonForm(result, "", [&lines](JsonObject& place, const Span& span) {
+    const std::size_t from = lines.Offset(span.start);
+    place["from16"] = lines.Utf16Offset(from);
+    place["to16"] = lines.Utf16Offset(std::max(from, lines.Offset(span.end)));
+  });
 }
 
 std::string WithoutCarriageReturns(std::string_view text) {
@@ -74,7 +56,7 @@ extern "C" {
 // NUL-terminated JSON text that stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* parser_check(const char* text, int size) {
   const std::string_view source(text, static_cast<std::size_t>(size));
-  using json = nlohmann::ordered_json;
+  using json = JsonObject;
   const CheckResult result = CheckText(source, {.hints = true, .allErrors = true});
   const std::string console = ConsoleText(result);
   json answer;

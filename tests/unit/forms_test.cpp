@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/forms.h"
+#include "cli/json_form.h"
 #include "diagnostics.h"
 
 namespace {
@@ -191,6 +192,36 @@ TEST(JsonForm, BytesThatAreNoUtf8) {
   EXPECT_EQ(j["file"], "\xEF\xBF\xBD" "bung.mod");
   EXPECT_EQ(j["findings"][0]["message"],
             "Error 0: Scanner: Unexpected Char Found in Stream: \xEF\xBF\xBD");
+}
+
+// The fields a front end adds go into the object of every place the result
+// has, and only there: a finding's own, a hint's related place, a fix; the
+// rest of the form is what JsonLine writes.
+TEST(JsonForm, AddsFieldsToEveryPlace) {
+  CheckResult r = WarningThenUnknown();
+  r.findings[1].hints.push_back({"write := here", std::nullopt, Fix{At(7, 10, 11), ":="}});
+  r.findings.push_back(MissingFile().findings[0]);
+  const JsonObject form = JsonForm(r, "a.mod", [](JsonObject& place, const Span& span) {
+    place["at"] = std::to_string(span.start.line) + ":" + std::to_string(span.start.column);
+  });
+  const JsonObject& findings = form["findings"];
+  EXPECT_EQ(findings[0]["at"], "3:5");
+  EXPECT_EQ(findings[1]["at"], "7:3");
+  EXPECT_EQ(findings[1]["hints"][0]["related"]["at"], "2:5");
+  EXPECT_TRUE(findings[1]["hints"][1]["related"].is_null());
+  EXPECT_TRUE(findings[1]["hints"][1]["fix"].is_null());
+  EXPECT_EQ(findings[1]["hints"][2]["fix"]["at"], "7:10");
+  EXPECT_EQ(findings[1]["hints"][2]["fix"]["text"], ":=");
+  EXPECT_FALSE(findings[2].contains("at")) << "a finding without a place";
+
+  JsonObject plain = form;
+  for (auto& f : plain["findings"]) {
+    f.erase("at");
+    for (auto& h : f["hints"])
+      for (const char* part : {"related", "fix"})
+        if (h[part].is_object()) h[part].erase("at");
+  }
+  EXPECT_EQ(plain.dump() + "\n", JsonLine(r, "a.mod"));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ import { syntaxHighlighting } from "@codemirror/language";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
 import { classHighlighter } from "@lezer/highlight";
 import createModule from "checker-module";
-import wasmBinary from "checker-bytes";
+import deflatedModule from "checker-bytes-deflated";
 import examples from "examples-data";
 import { loadChecker } from "./checker.js";
 import { browserStorage, keepWork, keptWork, linkFor, LINK_LIMIT, programOfFragment } from "./keep.js";
@@ -518,8 +518,15 @@ function placeEditor() {
 const aboveEditor = new ResizeObserver(placeEditor);
 for (const part of document.querySelectorAll("header, .toolbar, #share-box, #link-offer")) aboveEditor.observe(part);
 
+// The module's bytes, as the bundle holds them deflate-compressed (build.mjs),
+// inflated by the browser's own decompressor.
+function inflate(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate"));
+  return new Response(stream).arrayBuffer();
+}
+
 async function start() {
-  checker = await loadChecker(createModule, { wasmBinary });
+  checker = await loadChecker(createModule, { wasmBinary: await inflate(deflatedModule) });
   pageState.nesting = checker.nesting;
   byId("nesting-limit").textContent = String(checker.nesting);
   fillExamples();
