@@ -124,64 +124,63 @@ void ConstructOutline::Take(TSymbol sym, std::size_t at) {
   }
 }
 
+namespace {
+
+// The constructs open at a point, outermost first, each with its keyword's
+// offset: kept small, as thousands open and close before a fault.
+struct Opened {
+  Construct kind;
+  std::size_t offset;
+};
+
+// Where the reading for the open constructs starts, and those open there:
+// the parser's place to start from, if it gave one and a PROCEDURE or BEGIN
+// starts there, with the headings of the module and the procedures around
+// it open; else the text's start, with none.
+std::size_t StartOfReading(const FaultFacts& fault, TextTokens& tokens, std::vector<Opened>& open) {
+  if (!fault.restart) return 0;
+  const std::size_t from = tokens.Offset(fault.restart->keyword);
+  const std::span<const ScannedToken> first = tokens.Between(from, from + 1);
+  if (first.empty() || (first.front().kind != symProcedure && first.front().kind != symBegin))
+    return 0;
+  for (const Position unit : fault.restart->units)
+    open.push_back({open.empty() ? Construct::ModuleHead : Construct::ProcedureHead, tokens.Offset(unit)});
+  return from;
+}
+
+}  // namespace
+
 void NoteOpenConstructs(FaultFacts& fault, TextTokens& tokens, Position at) {
-  // Before changing this, run what rescan.h names: this reads every token
-  // before the fault, so it is most of what hints cost on a large source.
-  //
-  // Only the keywords matter here (and an unexpected character, which
-  // ends it): the reading hands over no other token.
-  static constexpr std::uint64_t kKinds = [] {
-    std::uint64_t kinds = KindSet({symUnknown, symEnd});
-    for (const Step& step : kSteps) kinds |= KindSet({step.keyword});
-    return kinds;
-  }();
-  // The constructs open, outermost first, each with its keyword's offset
-  // and place: kept small, as thousands open and close before the fault.
-  struct Opened {
-    Construct kind;
-    std::size_t offset;
-    Position place;
-  };
+  // Before changing this, run what rescan.h names: this reads the tokens
+  // before the fault, from where the parser's restart says (else from the
+  // text's start), so it is most of what hints cost on a large source.
   std::vector<Opened> open;
-  std::optional<Construct> closed;  // by the END taken last, if that was the last keyword
-  std::size_t lastKeyword = 0;
-  bool scanned = true;
-  tokens.ReadToPlace(at, kKinds, [&](const ScannedToken& t, const auto& placeOf) {
+  const std::size_t from = StartOfReading(fault, tokens, open);
+  const std::size_t faultAt = tokens.Offset(at);
+  std::optional<Construct> closed;  // by an END right before the fault
+  for (const ScannedToken& t : tokens.Between(from, faultAt)) {
     // The text before the fault scans as the check read it, or it is not
     // the text checked: no facts beat wrong ones.
-    if (t.kind == symUnknown) {
-      scanned = false;
-      return false;
-    }
-    lastKeyword = t.begin;
+    if (t.kind == symUnknown) return;
     closed.reset();
+    if (t.kind < symProcedure) continue;  // no kind below PROCEDURE opens or closes one
     const Effect effect = EffectOf(t.kind, open.empty() ? std::nullopt : std::optional(open.back().kind));
     switch (effect.what) {
       case Effect::None: break;
-      case Effect::Open: open.push_back({effect.to, t.begin, placeOf()}); break;
+      case Effect::Open: open.push_back({effect.to, t.begin}); break;
       case Effect::Turn: open.back().kind = effect.to; break;
       case Effect::Close:
         closed = open.back().kind;
         open.pop_back();
         break;
     }
-    return true;
-  });
-  if (!scanned) return;
-  const std::size_t faultAt = tokens.Offset(at);
-  // What an END closed counts only if no token stands between it and the
-  // fault: the reading handed over none but keywords.
-  if (closed) {
-    const auto before = tokens.EndingBefore(faultAt);
-    if (!before || before->begin != lastKeyword) closed.reset();
   }
   const std::string_view text = tokens.Text();
   fault.open.clear();
   for (auto o = open.rbegin(); o != open.rend(); ++o) {
-    tokens.NotePlace(o->offset, o->place);
     const bool named = o->kind == Construct::ModuleHead || o->kind == Construct::ModuleBody ||
                        o->kind == Construct::ProcedureHead || o->kind == Construct::ProcedureBody;
-    fault.open.push_back({o->kind, o->place, named ? NameAfter(text, o->offset, faultAt) : ""});
+    fault.open.push_back({o->kind, tokens.Place(o->offset), named ? NameAfter(text, o->offset, faultAt) : ""});
   }
   fault.closedBefore = closed;
 }

@@ -78,13 +78,52 @@ void CloseExtent(std::int32_t d) {
 
 FaultFacts* Fault = nullptr;
 
+// Where the fault's record may start to read the text again (see
+// FaultFacts::Restart): the place of the last PROCEDURE, or BEGIN of a
+// procedure or the module, with the number of units (the module, then
+// procedures) whose headings were open there. The keywords of the open
+// units stay in UnitKeywords; a unit that ends only lowers UnitsOpen, and
+// none opens between the last restart and the fault (its PROCEDURE would be
+// the restart), so the entries it names are still there at the fault.
+// Kept only while a fault may be recorded: a procedure costs two stores.
+std::vector<Position> UnitKeywords;
+std::size_t UnitsOpen = 0;
+Position RestartKeyword;
+std::size_t RestartUnits = 0;
+bool RestartNoted = false;
+
+bool MayRecordFault() { return Fault && !Fault->recorded; }
+
+// At the keyword of a unit body's BEGIN, or with `opens` of a procedure or
+// the module, whose keyword it then notes as open.
+void NoteUnitKeyword(bool opens) {
+  if (!MayRecordFault()) return;
+  const Position at = TokenSpan().start;
+  if (Sym != symModule) {
+    RestartKeyword = at;
+    RestartUnits = UnitsOpen;
+    RestartNoted = true;
+  }
+  if (!opens) return;
+  if (UnitsOpen == UnitKeywords.size()) UnitKeywords.resize(UnitsOpen + 1);
+  UnitKeywords[UnitsOpen++] = at;
+}
+
+void NoteUnitEnd() {
+  if (MayRecordFault()) --UnitsOpen;
+}
+
 // Notes the token at fault, when the check records the fault: that of the
 // first error, the one that hints are made for. Returns whether it did.
 bool NoteFault() {
-  if (!Fault || Fault->recorded) return false;
+  if (!MayRecordFault()) return false;
   Fault->recorded = true;
   Fault->found = Sym;
   if (Sym == symIdent) Fault->name = Id;
+  if (RestartNoted) {
+    const auto units = UnitKeywords.begin() + static_cast<std::ptrdiff_t>(RestartUnits);
+    Fault->restart = FaultFacts::Restart{RestartKeyword, {UnitKeywords.begin(), units}};
+  }
   return true;
 }
 
@@ -325,6 +364,7 @@ void ParseProcedureDecl(std::int32_t& identCount, bool atName);
 // check that goes on after errors mends a missing one as RecoverMissingBegin
 // says.
 void TakeBegin(std::int32_t& identCount) {
+  if (Sym == symBegin) NoteUnitKeyword(false);
   try {
     Take(symBegin);
   } catch (const Resync&) {
@@ -397,7 +437,10 @@ void ResumeDeclarations() {
 // stands for it; with `atName` it was taken already and the name is current.
 std::int32_t ParseProcedureHeading(std::int32_t& identCount, bool atName) {
   const Span keyword = HereIfRecording();
-  if (!atName) GetSymbol();
+  if (!atName) {
+    NoteUnitKeyword(true);
+    GetSymbol();
+  }
   try {
     Expect(symIdent);
   } catch (const Resync&) {
@@ -472,6 +515,7 @@ void ParseProcedureDecl(std::int32_t& identCount, bool atName) {
   if (self == 0) return;
   std::int32_t innerCount = ParseDeclarations(identCount);
   ParseProcedureBody(self, innerCount);
+  NoteUnitEnd();
 }
 
 // A VAR or CONST section: its keyword, then declarations, each closed by
@@ -747,6 +791,8 @@ void InitParser(std::int32_t maxNesting, NameIndex* names, FaultFacts* fault) {
   LeftProcedure = false;
   Closing = 0;
   ModuleName.clear();
+  UnitsOpen = 0;
+  RestartNoted = false;
 }
 
 void FinishNames() {
@@ -764,6 +810,7 @@ void FinishNames() {
 // among the names recorded, and its closing name is compared with nothing.
 void ParseModule() {
   const Span keyword = HereIfRecording();
+  if (Sym == symModule) NoteUnitKeyword(true);
   try {
     Take(symModule);
     Expect(symIdent);

@@ -37,30 +37,44 @@ std::optional<Position> TokenReader::Place() const {
   return TokenSpan().start;
 }
 
-std::span<const ScannedToken> TextTokens::Before(std::size_t offset) {
-  ReadTo(offset);
-  const auto end = std::lower_bound(
-      read_.begin(), read_.end(), offset,
-      [](const ScannedToken& t, std::size_t o) { return t.begin < o; });
-  return {read_.data(), static_cast<std::size_t>(end - read_.begin())};
+std::span<const ScannedToken> TextTokens::Between(std::size_t from, std::size_t to) {
+  if (!started_) {
+    started_ = true;
+    start_ = next_ = std::min(from, text_.size());
+  } else if (from < start_) {
+    // Tokens before the first reading's start: read from the text's start,
+    // the few tokens read already again with them.
+    read_.clear();
+    start_ = next_ = 0;
+    ended_ = false;
+  }
+  if (to <= from) return {};
+  ReadTo(to);
+  const auto at = [&](std::size_t offset) {
+    return std::lower_bound(read_.begin(), read_.end(), offset,
+                            [](const ScannedToken& t, std::size_t o) { return t.begin < o; });
+  };
+  const auto first = at(from), last = at(to);
+  return {read_.data() + (first - read_.begin()), static_cast<std::size_t>(last - first)};
 }
 
 std::optional<ScannedToken> TextTokens::EndingBefore(std::size_t offset) {
-  std::span<const ScannedToken> before = Before(offset);
-  if (!before.empty() && before.back().end > offset) before = before.first(before.size() - 1);
-  return before.empty() ? std::nullopt : std::optional<ScannedToken>(before.back());
-}
-
-void TextTokens::Reserve(std::size_t offset) {
-  // Room for the tokens up to `offset` at once, at some four bytes a token:
-  // growing the vector step by step, for a large text, costs more than the
-  // reading. Later reads grow it as usual.
-  if (read_.empty()) read_.reserve(std::min(offset, text_.size()) / 4 + 16);
+  const auto last = [offset](std::span<const ScannedToken> before) -> std::optional<ScannedToken> {
+    if (!before.empty() && before.back().end > offset) before = before.first(before.size() - 1);
+    if (before.empty()) return std::nullopt;
+    return before.back();
+  };
+  // Among the tokens from where the reading started, unless none ends there.
+  if (const auto found = last(Between(start_, offset)); found || start_ == 0) return found;
+  return last(Before(offset));
 }
 
 void TextTokens::ReadTo(std::size_t offset) {
   if (ended_ || (!read_.empty() && read_.back().begin >= offset)) return;
-  Reserve(offset);
+  // Room for the tokens up to `offset` at once, at some four bytes a token:
+  // growing the vector step by step, for a large text, costs more than the
+  // reading. Later reads grow it as usual.
+  if (read_.empty()) read_.reserve((std::min(offset, text_.size()) - next_) / 4 + 16);
   TokenReader reader(text_, next_);
   for (ScannedToken t; reader.Next(t);) {
     read_.push_back(t);
@@ -75,16 +89,4 @@ void TextTokens::ReadTo(std::size_t offset) {
 const LineIndex& TextTokens::Lines() {
   if (!lines_) lines_.emplace(text_);
   return *lines_;
-}
-
-Position TextTokens::Place(std::size_t offset) {
-  for (const auto& [at, place] : places_)
-    if (at == offset) return place;
-  return Lines().Place(offset);
-}
-
-std::size_t TextTokens::Offset(Position place) {
-  for (const auto& [at, noted] : places_)
-    if (noted == place) return at;
-  return Lines().Offset(place);
 }

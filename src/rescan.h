@@ -103,106 +103,47 @@ bool ScanText(std::string_view text, std::size_t from, Take&& take) {
   return false;
 }
 
-// The tokens of a text from its start, read once for all who ask after a
-// check (the fault's record, then the hints) and only as far as they ask:
-// the token before a point needs every token before it. With them, the
-// check's places in the text: those the scanner gave as it read, else from
-// the text's line index, made only when a place is asked that it did not
-// give.
+// The tokens of a text, read once for all who ask after a check (the
+// fault's record, then the hints) and only as far as they ask. The first
+// reading may start at a token inside the text rather than at its start, as
+// the fault's record does where the parser gave it a place to start from:
+// questions about the tokens after that point read no further back, and
+// the first question about those before it reads the text again from its
+// start. With them, the check's places in the text, from its line index.
 class TextTokens {
  public:
   explicit TextTokens(std::string_view text) : text_(text) {}
 
   std::string_view Text() const { return text_; }
 
+  // The tokens that begin at or after `from` (0, or where a token begins)
+  // and before `to`, in order.
+  std::span<const ScannedToken> Between(std::size_t from, std::size_t to);
+
   // The tokens that begin before `offset` (npos: all of them), in order.
-  std::span<const ScannedToken> Before(std::size_t offset);
+  std::span<const ScannedToken> Before(std::size_t offset) { return Between(0, offset); }
   std::span<const ScannedToken> All() { return Before(std::string_view::npos); }
 
   // The last token that ends at or before `offset`. Only the last token
   // that begins before it may reach past it.
   std::optional<ScannedToken> EndingBefore(std::size_t offset);
 
-  // The first reading, the fault's: reads the tokens from the text's start
-  // up to the first one at or after the check's place `at`, and hands each
-  // one before it whose kind is in `kinds` (see KindSet), in order, to
-  // `take`, which returns false to stop. Keeps each token read, as Before
-  // does, and the place of the one at `at`. The second argument to `take`
-  // gives the place of the token it is handed.
-  template <typename Take>
-  void ReadToPlace(Position at, std::uint64_t kinds, Take&& take);
-
   // The check's place of byte `offset` (at most the text's size), and the
   // byte offset of a place, as LineIndex gives them.
-  Position Place(std::size_t offset);
-  std::size_t Offset(Position place);
-  // Notes the place of byte `offset`, as the scanner gave it, so that
-  // neither of the two above needs the line index for it.
-  void NotePlace(std::size_t offset, Position place) { places_.emplace_back(offset, place); }
+  Position Place(std::size_t offset) { return Lines().Place(offset); }
+  std::size_t Offset(Position place) { return Lines().Offset(place); }
 
   const LineIndex& Lines();
 
  private:
   // Reads on until a token begins at or after `offset`, or the tokens end.
   void ReadTo(std::size_t offset);
-  // Room for the tokens of a text of usual density up to `offset`.
-  void Reserve(std::size_t offset);
-  static bool Precedes(Position a, Position b) {
-    return a.line != b.line ? a.line < b.line : a.column < b.column;
-  }
 
   std::string_view text_;
-  std::vector<ScannedToken> read_;
-  std::size_t next_ = 0;  // where the next token is looked for
+  std::vector<ScannedToken> read_;  // from `start_` on
+  std::size_t start_ = 0;           // where the reading started
+  std::size_t next_ = 0;            // where the next token is looked for
+  bool started_ = false;
   bool ended_ = false;
-  std::vector<std::pair<std::size_t, Position>> places_;  // noted, a few
   std::optional<LineIndex> lines_;
 };
-
-// The kinds `kinds` as a set for ReadToPlace.
-constexpr std::uint64_t KindSet(std::initializer_list<TSymbol> kinds) {
-  std::uint64_t set = 0;
-  for (const TSymbol k : kinds) set |= std::uint64_t{1} << k;
-  return set;
-}
-static_assert(symNone < 64, "a kind set holds every kind");
-
-template <typename Take>
-void TextTokens::ReadToPlace(Position at, std::uint64_t kinds, Take&& take) {
-  const auto wanted = [kinds](TSymbol k) { return (kinds >> k) & 1; };
-  // Tokens read already have no places but from the line index.
-  if (!read_.empty() || ended_) {
-    for (const ScannedToken& t : Before(Offset(at)))
-      if (wanted(t.kind) && !take(t, [&] { return Place(t.begin); })) return;
-    return;
-  }
-  Reserve(text_.size());
-  TokenReader reader(text_);
-  for (ScannedToken t; reader.Next(t);) {
-    read_.push_back(t);
-    // The scanner has counted the lines up to its look-ahead, at most one
-    // line end past the token: only a token on the line of `at`, or the
-    // one before, needs its place asked.
-    if (LineNr >= at.line) [[unlikely]] {
-      const std::optional<Position> place = reader.Place();
-      if (!place || !Precedes(*place, at)) {
-        next_ = t.end;
-        if (place == at) {
-          NotePlace(t.begin, at);
-          // A token lies on one line: its end is as many columns on.
-          if (t.end - t.begin <= static_cast<std::size_t>(INT32_MAX - at.column))
-            NotePlace(t.end, {at.line, at.column + static_cast<std::int32_t>(t.end - t.begin)});
-        }
-        return;
-      }
-    }
-    if (wanted(t.kind) && !take(std::as_const(t), [&] { return reader.Place().value_or(Position{}); })) {
-      next_ = t.end;
-      return;
-    }
-  }
-  ended_ = true;
-  // The text ends before `at`: the place of its end, where a check ends
-  // that expected more.
-  if (reader.Place() == at) NotePlace(text_.size(), at);
-}

@@ -149,6 +149,16 @@ struct FaultFacts {
   // What an END right before the token at fault closed, if one stands there.
   std::optional<Construct> closedBefore;
   std::vector<Name> visibleNames;  // the names visible there (Unknown Identifier only)
+  // Where a reading of the text for `open` may start instead of at the
+  // text's start: the last keyword before the fault by which the parser
+  // entered a procedure (PROCEDURE) or a body (the BEGIN of a procedure or
+  // of the module), with the keywords of the module and the procedures
+  // whose headings were open there (MODULE first). None before the first.
+  struct Restart {
+    Position keyword;
+    std::vector<Position> units;
+  };
+  std::optional<Restart> restart;
 };
 
 struct CheckResult {

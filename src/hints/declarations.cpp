@@ -25,41 +25,38 @@ static bool OpensSection(TSymbol word) {
   return std::find(std::begin(kSections), std::end(kSections), word) != std::end(kSections);
 }
 
-// Whether the name of `at` is written in the text from `from` on, but not
-// at `at`, as a token or inside one, letter case aside. Horspool's search,
-// which skips ahead by up to the name's length.
-static bool WrittenFrom(std::string_view bytes, std::size_t from, ScannedToken at) {
+// Whether the name of `at` is written anywhere in the text but at `at`, as a
+// token or inside one, letter case aside. For the usual unknown name, one
+// written once, this spares reading and walking all the text's tokens: a
+// search of its bytes (Horspool's, which moves on by up to the name's length
+// at a time) costs far less.
+//
+// Before changing this, run `parser_bench --only per-check` (its 1 MB rows).
+static bool WrittenElsewhere(std::string_view bytes, ScannedToken at) {
   const std::string_view name = NameText(bytes, at);
   const std::size_t n = name.size();
   if (n == 0) return true;
   // How far the name may move on when the byte under its last character is
-  // `c`: to the last place of `c` in the name before its end.
-  std::array<std::size_t, 256> skip;
-  skip.fill(n);
-  for (std::size_t i = 0; i + 1 < n; ++i) skip[static_cast<unsigned char>(Upper(name[i]))] = n - 1 - i;
-  for (std::size_t pos = from; pos + n <= bytes.size();
-       pos += skip[static_cast<unsigned char>(Upper(bytes[pos + n - 1]))])
-    if (pos != at.begin && EqualFolded(bytes.substr(pos, n), name)) return true;
+  // `c`: to the last place of `c` (in either case) in the name before its end.
+  std::array<std::size_t, 256> folded, skip;
+  folded.fill(n);
+  for (std::size_t i = 0; i + 1 < n; ++i) folded[static_cast<unsigned char>(Upper(name[i]))] = n - 1 - i;
+  for (std::size_t c = 0; c < skip.size(); ++c) skip[c] = folded[UpperAscii(static_cast<unsigned char>(c))];
+  const char last = Upper(name[n - 1]);
+  for (std::size_t pos = 0; pos + n <= bytes.size();) {
+    const char c = bytes[pos + n - 1];
+    if (Upper(c) == last && pos != at.begin && EqualFolded(bytes.substr(pos, n - 1), name.substr(0, n - 1)))
+      return true;
+    pos += skip[static_cast<unsigned char>(c)];
+  }
   return false;
-}
-
-// Whether a token other than `at` may have the name of `at`: one of the
-// tokens up to `at` has it, or the text after them holds it. The rules read
-// the tokens before a name at fault anyway; for the usual unknown name, one
-// written once, this spares reading and walking through those after it.
-static bool NamedElsewhere(const Scene& s, ScannedToken at) {
-  const std::string_view bytes = s.text.bytes;
-  const std::span<const ScannedToken> read = s.tokens.Before(at.end);
-  return std::any_of(read.begin(), read.end(),
-                     [&](ScannedToken t) { return t.begin != at.begin && SameName(bytes, t, at); }) ||
-         WrittenFrom(bytes, read.empty() ? 0 : read.back().end, at);
 }
 
 // The tokens other than `at` that declare the name of `at`, at least as
 // surely as `least`, in the order of the text.
 std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, ScannedToken at, Declares least) {
   const std::string_view bytes = s.text.bytes;
-  if (!NamedElsewhere(s, at)) return {};
+  if (!WrittenElsewhere(bytes, at)) return {};
   struct Found {
     ScannedToken token;
     int unit;  // -1: outside the module
