@@ -438,3 +438,14 @@ std::string WithUnknownNameNearItsEnd(std::string text) {
   text.insert(write + std::strlen("WRITE "), "undeclared0 + ");
   return text;
 }
+
+std::string WithSemicolonMissingNearItsEnd(std::string text) {
+  const std::size_t write = text.rfind("WRITE ");
+  const std::size_t semicolon = write == std::string::npos ? write : text.find(';', write);
+  if (semicolon == std::string::npos) {
+    std::fprintf(stderr, "the generated program has no WRITE followed by ';'\n");
+    std::exit(2);
+  }
+  text.erase(semicolon, 1);
+  return text;
+}

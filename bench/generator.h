@@ -48,3 +48,8 @@ std::string LookupProgram(int declarations, int uses, std::uint64_t seed,
 // generated program of some size has near its end: a check reads nearly
 // all of it and then fails. Exits if the program has no WRITE.
 std::string WithUnknownNameNearItsEnd(std::string text);
+
+// The program `text` with the ';' after its last WRITE taken out, so that
+// the statement after it follows with none between: a grammar error near
+// its end. Exits if the program has no WRITE followed by ';'.
+std::string WithSemicolonMissingNearItsEnd(std::string text);

@@ -589,14 +589,16 @@ void PerCheckLarge(const Options& o) {
     clean.assign(std::istreambuf_iterator<char>(in), {});
     std::remove(path.c_str());
   }
-  const std::string faulty = WithUnknownNameNearItsEnd(clean);
+  const std::string unknown = WithUnknownNameNearItsEnd(clean);
+  const std::string semicolon = WithSemicolonMissingNearItsEnd(clean);
   struct Source {
     const char* name;
     std::string_view text;
     bool clean;
   };
   const Source sources[] = {{"1 MB, clean", clean, true},
-                            {"1 MB, an unknown name near its end", faulty, false}};
+                            {"1 MB, an unknown name near its end", unknown, false},
+                            {"1 MB, a ';' missing near its end", semicolon, false}};
   const int rounds = std::max(o.runs, 1) * 5;
   for (const Source& src : sources) {
     LargeChecks l{src.text, 10, rounds};

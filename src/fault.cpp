@@ -75,7 +75,7 @@ static_assert(NoRowsBelowProcedure(), "Take skips the kinds below PROCEDURE, and
 
 // What keyword `sym` does when the innermost open construct is
 // `innermost`: opens `to` inside it, turns it into `to`, closes it, or
-// nothing. Each outline applies it to its own stack.
+// nothing; Take applies it.
 struct Effect {
   enum What : std::uint8_t { None, Open, Turn, Close } what = None;
   Construct to{};
@@ -105,6 +105,11 @@ std::string NameAfter(std::string_view text, std::size_t keyword, std::size_t en
 
 }  // namespace
 
+ConstructOutline::ConstructOutline(const RestartPoint& restart) : offsets(restart.units) {
+  for (std::size_t i = 0; i < offsets.size(); ++i)
+    open.push_back({i == 0 ? Construct::ModuleHead : Construct::ProcedureHead, {}, {}});
+}
+
 void ConstructOutline::Take(TSymbol sym, std::size_t at) {
   closedBefore.reset();
   if (sym < symProcedure) return;  // no kind below PROCEDURE opens or closes one
@@ -124,63 +129,38 @@ void ConstructOutline::Take(TSymbol sym, std::size_t at) {
   }
 }
 
-namespace {
-
-// The constructs open at a point, outermost first, each with its keyword's
-// offset: kept small, as thousands open and close before a fault.
-struct Opened {
-  Construct kind;
-  std::size_t offset;
-};
-
-// Where the reading for the open constructs starts, and those open there:
-// the parser's place to start from, if it gave one and a PROCEDURE or BEGIN
-// starts there, with the headings of the module and the procedures around
-// it open; else the text's start, with none.
-std::size_t StartOfReading(const FaultFacts& fault, TextTokens& tokens, std::vector<Opened>& open) {
-  if (!fault.restart) return 0;
-  const std::size_t from = tokens.Offset(fault.restart->keyword);
-  const std::span<const ScannedToken> first = tokens.Between(from, from + 1);
+std::optional<RestartPoint> RestartOf(const FaultFacts& fault, TextTokens& tokens) {
+  if (!fault.restart) return std::nullopt;
+  const std::size_t at = tokens.Offset(fault.restart->keyword);
+  const std::span<const ScannedToken> first = tokens.Between(at, at + 1);
   if (first.empty() || (first.front().kind != symProcedure && first.front().kind != symBegin))
-    return 0;
-  for (const Position unit : fault.restart->units)
-    open.push_back({open.empty() ? Construct::ModuleHead : Construct::ProcedureHead, tokens.Offset(unit)});
-  return from;
+    return std::nullopt;
+  RestartPoint point{at, {}};
+  for (const Position unit : fault.restart->units) point.units.push_back(tokens.Offset(unit));
+  return point;
 }
-
-}  // namespace
 
 void NoteOpenConstructs(FaultFacts& fault, TextTokens& tokens, Position at) {
   // Before changing this, run what rescan.h names: this reads the tokens
-  // before the fault, from where the parser's restart says (else from the
-  // text's start), so it is most of what hints cost on a large source.
-  std::vector<Opened> open;
-  const std::size_t from = StartOfReading(fault, tokens, open);
+  // before the fault, from the parser's restart (else from the text's
+  // start), so it is most of what hints cost on a large source.
+  const std::optional<RestartPoint> restart = RestartOf(fault, tokens);
+  ConstructOutline outline = restart ? ConstructOutline(*restart) : ConstructOutline();
   const std::size_t faultAt = tokens.Offset(at);
-  std::optional<Construct> closed;  // by an END right before the fault
-  for (const ScannedToken& t : tokens.Between(from, faultAt)) {
+  for (const ScannedToken& t : tokens.Between(restart ? restart->at : 0, faultAt)) {
     // The text before the fault scans as the check read it, or it is not
     // the text checked: no facts beat wrong ones.
     if (t.kind == symUnknown) return;
-    closed.reset();
-    if (t.kind < symProcedure) continue;  // no kind below PROCEDURE opens or closes one
-    const Effect effect = EffectOf(t.kind, open.empty() ? std::nullopt : std::optional(open.back().kind));
-    switch (effect.what) {
-      case Effect::None: break;
-      case Effect::Open: open.push_back({effect.to, t.begin}); break;
-      case Effect::Turn: open.back().kind = effect.to; break;
-      case Effect::Close:
-        closed = open.back().kind;
-        open.pop_back();
-        break;
-    }
+    outline.Take(t.kind, t.begin);
   }
   const std::string_view text = tokens.Text();
   fault.open.clear();
-  for (auto o = open.rbegin(); o != open.rend(); ++o) {
-    const bool named = o->kind == Construct::ModuleHead || o->kind == Construct::ModuleBody ||
-                       o->kind == Construct::ProcedureHead || o->kind == Construct::ProcedureBody;
-    fault.open.push_back({o->kind, tokens.Place(o->offset), named ? NameAfter(text, o->offset, faultAt) : ""});
+  for (std::size_t i = outline.open.size(); i-- > 0;) {
+    const std::size_t keyword = outline.offsets[i];
+    const Construct kind = outline.open[i].kind;
+    const bool named = kind == Construct::ModuleHead || kind == Construct::ModuleBody ||
+                       kind == Construct::ProcedureHead || kind == Construct::ProcedureBody;
+    fault.open.push_back({kind, tokens.Place(keyword), named ? NameAfter(text, keyword, faultAt) : ""});
   }
-  fault.closedBefore = closed;
+  fault.closedBefore = outline.closedBefore;
 }

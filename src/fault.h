@@ -9,9 +9,25 @@
 #include "result.h"
 #include "symbols.h"
 
+// The parser's restart for a fault (FaultFacts::Restart) as offsets into
+// `tokens`' text: where a reading may start, and the keywords of the module
+// and the procedures whose headings are open there, outermost first. None
+// where the parser gave none, or where no PROCEDURE or BEGIN starts at its
+// place in the text (it is not the text checked).
+struct RestartPoint {
+  std::size_t at;
+  std::vector<std::size_t> units;
+};
+std::optional<RestartPoint> RestartOf(const FaultFacts& fault, TextTokens& tokens);
+
 // The constructs open in a correct beginning of a module, kept as its tokens
 // are taken one by one: the keywords alone show them.
 struct ConstructOutline {
+  ConstructOutline() = default;
+  // The outline just before the restart's keyword: the headings of the
+  // module and the procedures around it are open.
+  explicit ConstructOutline(const RestartPoint& restart);
+
   std::vector<FaultFacts::Open> open;  // outermost first; places not filled in
   std::vector<std::size_t> offsets;    // the byte offset of each one's keyword
   // What an END taken last closed; none after any other token.
@@ -28,8 +44,9 @@ struct ConstructOutline {
 
 // Fills in `fault.open` and `fault.closedBefore` for the token at fault,
 // which starts at `at` in `text`, the checked source. Runs the scanner
-// again over the text before that token, which the check read without an
-// error: its keywords alone show which constructs are open there. Runs only
+// again over the text before that token from the parser's restart (else
+// from the text's start), which the check read without an error: its
+// keywords alone show which constructs are open there. Runs only
 // after a check has ended (it uses the scanner's state), and only for a
 // fault the parser recorded.
 void NoteOpenConstructs(FaultFacts& fault, TextTokens& tokens, Position at);

@@ -28,7 +28,7 @@ bool ModuleEndName(const Scene& s, HintList& hints) {
 }
 
 bool ProcedureEndName(const Scene& s, HintList& hints) {
-  const Outline o = OutlineBefore(s.tokens, s.token.begin);
+  const Outline o = OutlineBefore(s, s.token.begin);
   if (o.lastEnds.empty() || o.lastEnds.back().closed.kind != Construct::ProcedureBody)
     return false;
   const auto heading = NameAfter(s.text, o.lastEnds.back().closed.keyword);

@@ -181,12 +181,12 @@ bool EndMissing(const Scene& s, HintList& hints) {
     const bool closing = after && (after->kind == symSemicolon || after->kind == symPeriod);
     // "END m;" for the unit at hand, after the END of a construct in it.
     if (closing && s.fault.closedBefore && IsUnitBody(innermost.kind) && innermost.name == name) {
-      const Outline o = OutlineBefore(s.tokens, s.token.begin);
+      const Outline o = OutlineBefore(s, s.token.begin);
       return o.open.size() == s.fault.open.size() && NamedEndCloses(s, o, hints);
     }
     // "END m;" for the module while a procedure is open.
     if (closing && s.fault.open.back().name == name) {
-      const Outline o = OutlineBefore(s.tokens, s.token.begin);
+      const Outline o = OutlineBefore(s, s.token.begin);
       const Opened* procedure = OpenProcedure(o);
       return procedure && SayProcedureNoEnd(s, *procedure, hints);
     }
@@ -202,7 +202,7 @@ bool EndMissing(const Scene& s, HintList& hints) {
                             *column == LineIndent(s.text, keyword);
   if (!procedureLeftOpen && !underKeyword) return false;
   // The statement before stands deeper.
-  const Outline o = OutlineBefore(s.tokens, s.token.begin);
+  const Outline o = OutlineBefore(s, s.token.begin);
   if (o.open.size() != s.fault.open.size() || !o.statementStart) return false;
   const auto before = ColumnIfFirst(s.text, *o.statementStart);
   if (!before || *before <= *column) return false;
@@ -224,7 +224,7 @@ bool EndMissing(const Scene& s, HintList& hints) {
 bool SemicolonInConstruct(const Scene& s) {
   if (s.fault.open.empty() || !IsBody(s.fault.open.front().kind)) return false;
   if (!ColumnIfFirst(s.text, s.token.begin) || !StartsStatement(s)) return false;
-  const Outline o = OutlineBefore(s.tokens, s.token.begin);
+  const Outline o = OutlineBefore(s, s.token.begin);
   if (o.open.empty() || !IsBody(o.open.back().kind) || !o.statementStart) return false;
   const auto column = ColumnIfFirst(s.text, s.token.begin);
   if (!column || ColumnIfFirst(s.text, *o.statementStart) != column) return false;
@@ -243,7 +243,7 @@ bool SemicolonBeforeElse(const Scene& s, HintList& hints) {
   if (!s.Expects({symEnd}, symElse) && !s.Expects({symEnd}, symElseIf)) return false;
   const auto semicolon = s.tokens.EndingBefore(s.token.begin);
   if (!semicolon || semicolon->kind != symSemicolon) return false;
-  const Outline o = OutlineBefore(s.tokens, s.token.begin);
+  const Outline o = OutlineBefore(s, s.token.begin);
   if (o.lastEnds.empty() || o.lastEnds.back().closed.kind != Construct::ThenBranch) return false;
   if (s.tokens.EndingBefore(semicolon->begin)->begin != o.lastEnds.back().end) return false;
   hints.push_back({Join({"remove this ';': ", s.TokenText(),
@@ -415,8 +415,7 @@ namespace {
 // The BEGIN that opened the body of the unit whose keyword is at `unit`.
 std::optional<ScannedToken> BodyBegin(TextTokens& tokens, std::size_t unit, std::size_t fault) {
   ConstructOutline outline;
-  for (const ScannedToken& t : tokens.Before(fault)) {
-    if (t.begin < unit) continue;
+  for (const ScannedToken& t : tokens.Between(unit, fault)) {
     outline.Take(t.kind, t.begin);
     if (outline.open.size() == 1 && IsUnitBody(outline.open.front().kind)) return t;
   }
@@ -429,7 +428,7 @@ std::optional<ScannedToken> BodyBegin(TextTokens& tokens, std::size_t unit, std:
 bool DeclarationAfterBegin(const Scene& s, HintList& hints) {
   if (!s.Found(symVar) && !s.Found(symConst)) return false;
   if (s.fault.open.empty()) return false;
-  const Outline o = OutlineBefore(s.tokens, s.token.begin);
+  const Outline o = OutlineBefore(s, s.token.begin);
   const auto unit = std::find_if(o.open.rbegin(), o.open.rend(),
                                  [](const Opened& u) { return IsUnitBody(u.kind); });
   if (unit == o.open.rend()) return false;
@@ -508,7 +507,7 @@ std::string ModuleName(const Scene& s) {
 // The name that the procedure closed by the END right before `offset` gives
 // itself, as written.
 std::optional<ScannedToken> ClosedProcedureName(const Scene& s, std::size_t offset) {
-  const Outline o = OutlineBefore(s.tokens, offset);
+  const Outline o = OutlineBefore(s, offset);
   if (o.lastEnds.empty() || o.lastEnds.back().closed.kind != Construct::ProcedureBody)
     return std::nullopt;
   return NameAfter(s.text, o.lastEnds.back().closed.keyword);

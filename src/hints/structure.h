@@ -59,14 +59,26 @@ struct Outline {
 };
 
 // The outline of the text before `offset`. Reads the tokens the fault's
-// record read already; a keyword that the scanner took for something else
-// stops nothing, as the text before the fault checked without an error.
-inline Outline OutlineBefore(TextTokens& tokens, std::size_t offset) {
-  ConstructOutline outline;
+// record read already, from the parser's restart where `offset` lies after
+// it (else from the text's start); a keyword that the scanner took for
+// something else stops nothing, as the text before the fault checked
+// without an error.
+inline Outline OutlineBefore(const Scene& s, std::size_t offset) {
+  const std::optional<RestartPoint> restart = RestartOf(s.fault, s.tokens);
+  const bool seeded = restart && restart->at < offset;
+  ConstructOutline outline = seeded ? ConstructOutline(*restart) : ConstructOutline();
   Outline out;
   std::vector<std::optional<std::size_t>> starts;  // one for each open construct
   bool statementNext = false;  // the next token starts a statement of the innermost
-  for (const ScannedToken& t : tokens.Before(offset)) {
+  if (seeded) {
+    // A ';' stands before the restart's keyword, as before the keyword of
+    // each unit opened inside a heading: there each heading's statements
+    // last started.
+    for (std::size_t i = 1; i < restart->units.size(); ++i) starts.push_back(restart->units[i]);
+    starts.push_back(restart->at);
+    statementNext = true;
+  }
+  for (const ScannedToken& t : s.tokens.Between(seeded ? restart->at : 0, offset)) {
     const std::size_t before = outline.open.size();
     const auto inner = outline.Innermost();
     if (t.kind == symEnd && inner)

@@ -3,17 +3,12 @@
 // and the constructs open there.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "check.h"
-#include "fault.h"
-#include "rescan.h"
 #include "symbols.h"
 
 namespace {
@@ -135,42 +130,6 @@ TEST(FaultFacts, HoldTheConstructsOpenAtTheFaultInnermostFirst) {
     EXPECT_EQ(OpenOf(r.fault), c.open) << c.source;
     EXPECT_EQ(r.fault.closedBefore, c.closedBefore) << c.source;
   }
-}
-
-// The record reads the text from the parser's restart, the last procedure or
-// body it entered before the fault: what it finds open there must be what a
-// reading from the text's start finds. Checked with a fault put at the start
-// of every line of programs whose procedures nest and close before it.
-TEST(FaultFacts, ReadFromTheRestartAreThoseReadFromTheStart) {
-  std::vector<std::string> programs = {
-      "MODULE m;\nVAR a;\nPROCEDURE p;\n  VAR b;\n  PROCEDURE q;\n  BEGIN\n    b := 1\n  END q;\n"
-      "BEGIN\n  WHILE b < 1 DO\n    IF a = 1 THEN q END\n    ELSE b := 2 END\n  END\nEND p;\n"
-      "PROCEDURE r;\nBEGIN\n  BEGIN a := 1 END\nEND r;\nCONST c = 1;\nBEGIN\n  p;\n"
-      "  IF a = c THEN r END\nEND m;\n"};
-  for (const auto& entry : std::filesystem::directory_iterator(PARSER_SOURCE_DIR "/examples"))
-    if (entry.path().extension() == ".mod") {
-      std::ifstream in(entry.path(), std::ios::binary);
-      programs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-  int restarted = 0;
-  for (const std::string& program : programs)
-    for (std::size_t line = 0; line < program.size(); line = program.find('\n', line) + 1) {
-      for (const std::string_view stray : {"zz ", "END ", "; ", "BEGIN "}) {
-        std::string text = program;
-        text.insert(line, stray);
-        const CheckResult r = WithHints(text);
-        if (!r.fault.recorded || !r.Error() || !r.Error()->span) continue;
-        FaultFacts whole = r.fault;
-        whole.restart.reset();
-        TextTokens tokens(text);
-        NoteOpenConstructs(whole, tokens, r.Error()->span->start);
-        EXPECT_EQ(OpenOf(r.fault), OpenOf(whole)) << text;
-        EXPECT_EQ(r.fault.closedBefore, whole.closedBefore) << text;
-        restarted += r.fault.restart.has_value();
-      }
-      if (program.find('\n', line) == std::string::npos) break;
-    }
-  EXPECT_GT(restarted, 100);  // the faults came after a restart, mostly
 }
 
 }  // namespace

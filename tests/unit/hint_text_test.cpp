@@ -1,10 +1,18 @@
-// The hints' reading of the text against the token table: every keyword the
-// table spells is a keyword to the hints, in any letter case, and nothing
-// else is.
+// The hints' reading of the text: against the token table (every keyword
+// the table spells is a keyword to the hints, in any letter case, and
+// nothing else is), and from the parser's restart against the text's start.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "check.h"
+#include "fault.h"
+#include "hints/structure.h"
 #include "hints/text.h"
 
 namespace {
@@ -37,6 +45,97 @@ TEST(HintText, ReadsTheTokensAsTheScannerDoes) {
   const auto module = hinting::ModuleNameToken(text);
   ASSERT_TRUE(module);
   EXPECT_EQ(hinting::NameKey(text, *module), "M");
+}
+
+// A reading that starts inside the text answers for the tokens after its
+// start, and reads from the text's start once asked for those before it.
+TEST(HintText, ReadsFromInsideTheTextAndBackToItsStart) {
+  const std::string_view text = "MODULE m; VAR a; BEGIN a := 1 END m;";
+  TextTokens whole(text);
+  TextTokens tokens(text);
+  const std::size_t begin = text.find("BEGIN");
+  const auto from = tokens.Between(begin, text.size());
+  ASSERT_FALSE(from.empty());
+  EXPECT_EQ(from.front().begin, begin);
+  EXPECT_EQ(tokens.EndingBefore(text.find("1"))->begin, text.find(":="));
+  EXPECT_EQ(tokens.EndingBefore(begin)->begin, text.find("; BEGIN"));  // before the start
+  ASSERT_EQ(tokens.All().size(), whole.All().size());
+  for (std::size_t i = 0; i < whole.All().size(); ++i)
+    EXPECT_EQ(tokens.All()[i].begin, whole.All()[i].begin);
+}
+
+using Opened = std::vector<std::tuple<FaultFacts::Construct, int, int, std::string>>;
+
+Opened OpenOf(const FaultFacts& fault) {
+  Opened open;
+  for (const FaultFacts::Open& o : fault.open) open.emplace_back(o.kind, o.keyword.line, o.keyword.column, o.name);
+  return open;
+}
+
+std::vector<std::tuple<FaultFacts::Construct, std::size_t>> OpenOf(const hinting::Outline& o) {
+  std::vector<std::tuple<FaultFacts::Construct, std::size_t>> open;
+  for (const hinting::Opened& u : o.open) open.emplace_back(u.kind, u.keyword);
+  return open;
+}
+
+std::vector<std::tuple<std::size_t, FaultFacts::Construct, std::size_t>> EndsOf(const hinting::Outline& o) {
+  std::vector<std::tuple<std::size_t, FaultFacts::Construct, std::size_t>> ends;
+  for (const hinting::Closing& c : o.lastEnds) ends.emplace_back(c.end, c.closed.kind, c.closed.keyword);
+  return ends;
+}
+
+// The fault's record and the hints' outline read the text from the parser's
+// restart, the last procedure or body it entered before the fault: what
+// they find there must be what a reading from the text's start finds.
+// Checked with a fault put at the start of every line of programs whose
+// procedures nest and close before it, for the outline at every token from
+// the restart to the fault.
+TEST(HintText, ReadFromTheRestartAsFromTheStart) {
+  std::vector<std::string> programs = {
+      "MODULE m;\nVAR a;\nPROCEDURE p;\n  VAR b;\n  PROCEDURE q;\n  BEGIN\n    b := 1\n  END q;\n"
+      "BEGIN\n  WHILE b < 1 DO\n    IF a = 1 THEN q END\n    ELSE b := 2 END\n  END\nEND p;\n"
+      "PROCEDURE r;\nBEGIN\n  BEGIN a := 1 END\nEND r;\nCONST c = 1;\nBEGIN\n  p;\n"
+      "  IF a = c THEN r END\nEND m;\n"};
+  for (const auto& entry : std::filesystem::directory_iterator(PARSER_SOURCE_DIR "/examples"))
+    if (entry.path().extension() == ".mod") {
+      std::ifstream in(entry.path(), std::ios::binary);
+      programs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  CheckOptions hints;
+  hints.hints = true;
+  int restarted = 0;
+  for (const std::string& program : programs)
+    for (std::size_t line = 0;; line = program.find('\n', line) + 1) {
+      for (const std::string_view stray : {"zz ", "END ", "; ", "BEGIN "}) {
+        std::string text = program;
+        text.insert(line, stray);
+        const CheckResult r = CheckText(text, hints);
+        if (!r.fault.recorded || !r.Error() || !r.Error()->span) continue;
+        FaultFacts whole = r.fault;
+        whole.restart.reset();
+        TextTokens all(text);
+        NoteOpenConstructs(whole, all, r.Error()->span->start);
+        EXPECT_EQ(OpenOf(r.fault), OpenOf(whole)) << text;
+        EXPECT_EQ(r.fault.closedBefore, whole.closedBefore) << text;
+        if (!r.fault.restart) continue;
+        ++restarted;
+        TextTokens tokens(text);
+        const hinting::Text seen(text, tokens);
+        const std::size_t fault = seen.Offset(r.Error()->span->start);
+        const hinting::Scene fromRestart{seen, tokens, *r.Error(), r.fault, {fault, fault}};
+        const hinting::Scene fromStart{seen, tokens, *r.Error(), whole, {fault, fault}};
+        for (const ScannedToken& t : tokens.All()) {
+          if (t.begin > fault) break;
+          const hinting::Outline a = OutlineBefore(fromRestart, t.begin);
+          const hinting::Outline b = OutlineBefore(fromStart, t.begin);
+          EXPECT_EQ(OpenOf(a), OpenOf(b)) << text << "\nat " << t.begin;
+          EXPECT_EQ(EndsOf(a), EndsOf(b)) << text << "\nat " << t.begin;
+          EXPECT_EQ(a.statementStart, b.statementStart) << text << "\nat " << t.begin;
+        }
+      }
+      if (program.find('\n', line) == std::string::npos) break;
+    }
+  EXPECT_GT(restarted, 100);  // the faults came after a restart, mostly
 }
 
 }  // namespace
