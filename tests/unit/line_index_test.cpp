@@ -2,7 +2,10 @@
 // back, with lines ended as the console counts them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "line_index.h"
 
@@ -65,6 +68,27 @@ TEST(LineIndex, ClampsPlacesOutsideTheText) {
   // A byte inside a character stands for the character's first byte.
   const LineIndex wide("\xC3\xA4");
   EXPECT_EQ(wide.Offset(TextPosition{0, 1}, TextEncoding::Utf8), 0u);
+}
+
+// The index reads the text a word at a time: line ends at every place in a
+// word and across two words, against the line rule byte by byte.
+TEST(LineIndex, FindsEachLineEndWhereverItStands) {
+  std::uint32_t state = 12345;
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int length = round % 40;
+    for (int i = 0; i < length; ++i) {
+      state = state * 1103515245u + 12345u;
+      text += "ab\r\n"[(state >> 16) % 4];
+    }
+    std::vector<std::size_t> starts = {0};
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+        starts.push_back(i + 1);
+    const LineIndex lines(text);
+    ASSERT_EQ(lines.LineCount(), starts.size()) << text;
+    for (std::size_t line = 0; line < starts.size(); ++line) EXPECT_EQ(lines.Start(line), starts[line]) << text;
+  }
 }
 
 }  // namespace
