@@ -1,9 +1,6 @@
 #include "line_index.h"
 
 #include <algorithm>
-#include <bit>
-
-#include "word.h"
 
 namespace {
 
@@ -14,27 +11,18 @@ std::int64_t Utf16Units(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
 }  // namespace
 
 LineIndex::LineIndex(std::string_view text) : text_(text) {
-  // Before changing this, run `parser_bench --only per-check` (its 1 MB rows)
-  // and bench/lsp_bench: every finding on a large text, and every change in
-  // the editor, makes an index.
-  //
-  // An LF ends a line, and so does a CR but the CR of a CR LF pair; the
-  // text is read a word at a time for either byte, as most words hold none.
-  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t size = text.size();
   starts_.push_back(0);
-  const auto lineEnd = [&](std::size_t at) {
-    if (bytes[at] == '\r' && at + 1 < size && bytes[at + 1] == '\n') return;  // the LF ends it
-    starts_.push_back(at + 1);
-  };
-  std::size_t at = 0;
-  for (; size - at >= sizeof(Word); at += sizeof(Word)) {
-    const Word w = LoadWord(bytes + at);
-    for (Word ends = LanesHolding(w, '\n') | LanesHolding(w, '\r'); ends != 0; ends &= ends - 1)
-      lineEnd(at + static_cast<std::size_t>(std::countr_zero(ends)) / 8);
+  // The next LF and the next CR, each found by a search (memchr, many bytes
+  // at a time); the nearer one ends a line, a CR LF pair once.
+  constexpr std::size_t npos = std::string_view::npos;
+  std::size_t lf = text.find('\n'), cr = text.find('\r');
+  while (lf != npos || cr != npos) {
+    std::size_t end = std::min(lf, cr);
+    if (end == cr && lf == cr + 1) end = lf;
+    starts_.push_back(end + 1);
+    if (lf <= end) lf = text.find('\n', end + 1);
+    if (cr != npos && cr <= end) cr = text.find('\r', end + 1);
   }
-  for (; at < size; ++at)
-    if (bytes[at] == '\n' || bytes[at] == '\r') lineEnd(at);
 }
 
 std::size_t LineIndex::ContentEnd(std::size_t line) const {

@@ -38,12 +38,3 @@ inline void StoreWord(void* to, Word w) {
     for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(w >> (8 * i));
   }
 }
-
-// The lanes of `w` that hold the byte `b`, each marked by its high bit.
-// Exact: no lane's sum reaches into the next, as in the usual zero-lane test
-// a borrow does.
-inline Word LanesHolding(Word w, unsigned char b) {
-  constexpr Word kLow = ~kLaneHigh;  // each lane's seven low bits
-  const Word x = w ^ (kLaneOnes * b);
-  return ~(((x & kLow) + kLow) | x | kLow);
-}
