@@ -108,6 +108,8 @@ std::string NameAfter(std::string_view text, std::size_t keyword, std::size_t en
 ConstructOutline::ConstructOutline(const RestartPoint& restart) : offsets(restart.units) {
   for (std::size_t i = 0; i < offsets.size(); ++i)
     open.push_back({i == 0 ? Construct::ModuleHead : Construct::ProcedureHead, {}, {}});
+  if (restart.inBody)
+    open.back().kind = open.size() == 1 ? Construct::ModuleBody : Construct::ProcedureBody;
 }
 
 void ConstructOutline::Take(TSymbol sym, std::size_t at) {
@@ -131,12 +133,23 @@ void ConstructOutline::Take(TSymbol sym, std::size_t at) {
 
 std::optional<RestartPoint> RestartOf(const FaultFacts& fault, TextTokens& tokens) {
   if (!fault.restart) return std::nullopt;
-  const std::size_t at = tokens.Offset(fault.restart->keyword);
-  const std::span<const ScannedToken> first = tokens.Between(at, at + 1);
-  if (first.empty() || (first.front().kind != symProcedure && first.front().kind != symBegin))
-    return std::nullopt;
-  RestartPoint point{at, {}};
-  for (const Position unit : fault.restart->units) point.units.push_back(tokens.Offset(unit));
+  const FaultFacts::Restart& r = *fault.restart;
+  const std::string_view text = tokens.Text();
+  // The first token from `at` on, read apart from `tokens`, whose first
+  // reading then starts where the text is found to match.
+  const auto kindAt = [&](std::uint64_t at) {
+    ScannedToken t;
+    if (at >= text.size()) return symNone;
+    TokenReader reader(text, static_cast<std::size_t>(at));
+    return reader.Next(t) && t.begin == at ? t.kind : symNone;
+  };
+  const TSymbol first = kindAt(r.at);
+  const bool fits = r.inBody ? first == symIdent || first == symBegin || first == symIf ||
+                                   first == symWhile || first == symWrite
+                             : first == symProcedure || first == symBegin;
+  if (!fits || r.units.empty() || kindAt(r.units.front()) != symModule) return std::nullopt;
+  RestartPoint point{static_cast<std::size_t>(r.at), {}, r.inBody};
+  for (const std::uint64_t unit : r.units) point.units.push_back(static_cast<std::size_t>(unit));
   return point;
 }
 

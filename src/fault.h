@@ -10,13 +10,15 @@
 #include "symbols.h"
 
 // The parser's restart for a fault (FaultFacts::Restart) as offsets into
-// `tokens`' text: where a reading may start, and the keywords of the module
-// and the procedures whose headings are open there, outermost first. None
-// where the parser gave none, or where no PROCEDURE or BEGIN starts at its
-// place in the text (it is not the text checked).
+// `tokens`' text: where a reading may start, the keywords of the module and
+// the procedures open there, outermost first, and whether the innermost of
+// them is in its body. None where the parser gave none, or where the text
+// does not start there a token the parser could have started at (it is
+// not the text checked).
 struct RestartPoint {
   std::size_t at;
   std::vector<std::size_t> units;
+  bool inBody;
 };
 std::optional<RestartPoint> RestartOf(const FaultFacts& fault, TextTokens& tokens);
 
@@ -24,8 +26,9 @@ std::optional<RestartPoint> RestartOf(const FaultFacts& fault, TextTokens& token
 // are taken one by one: the keywords alone show them.
 struct ConstructOutline {
   ConstructOutline() = default;
-  // The outline just before the restart's keyword: the headings of the
-  // module and the procedures around it are open.
+  // The outline just before the restart's token: the headings of the
+  // module and the procedures around it are open, and the innermost unit's
+  // body, where the restart is a statement of it.
   explicit ConstructOutline(const RestartPoint& restart);
 
   std::vector<FaultFacts::Open> open;  // outermost first; places not filled in

@@ -79,38 +79,52 @@ void CloseExtent(std::int32_t d) {
 FaultFacts* Fault = nullptr;
 
 // Where the fault's record may start to read the text again (see
-// FaultFacts::Restart): the place of the last PROCEDURE, or BEGIN of a
-// procedure or the module, with the number of units (the module, then
-// procedures) whose headings were open there. The keywords of the open
-// units stay in UnitKeywords; a unit that ends only lowers UnitsOpen, and
-// none opens between the last restart and the fault (its PROCEDURE would be
-// the restart), so the entries it names are still there at the fault.
-// Kept only while a fault may be recorded: a procedure costs two stores.
-std::vector<Position> UnitKeywords;
+// FaultFacts::Restart): the offset of the last PROCEDURE, BEGIN of a
+// procedure or the module, or statement of a unit's own body, with the
+// number of units (the module, then procedures) open there. The keywords of
+// the open units stay in UnitKeywords; a unit that ends only lowers
+// UnitsOpen, and none opens between the last restart and the fault (its
+// PROCEDURE would be the restart), so the entries it names are still there
+// at the fault. Kept only while a fault may be recorded: a procedure or a
+// statement of a unit's body costs a few stores.
+std::vector<std::uint64_t> UnitKeywords;
 std::size_t UnitsOpen = 0;
-Position RestartKeyword;
+FaultFacts::Restart Restart;  // its units not filled in
 std::size_t RestartUnits = 0;
 bool RestartNoted = false;
 
 bool MayRecordFault() { return Fault && !Fault->recorded; }
 
+void NoteRestart(bool inBody) {
+  Restart.at = TokenOffsets().begin;
+  Restart.inBody = inBody;
+  RestartUnits = UnitsOpen;
+  RestartNoted = true;
+}
+
 // At the keyword of a unit body's BEGIN, or with `opens` of a procedure or
 // the module, whose keyword it then notes as open.
 void NoteUnitKeyword(bool opens) {
   if (!MayRecordFault()) return;
-  const Position at = TokenSpan().start;
-  if (Sym != symModule) {
-    RestartKeyword = at;
-    RestartUnits = UnitsOpen;
-    RestartNoted = true;
-  }
+  if (Sym != symModule) NoteRestart(false);
   if (!opens) return;
   if (UnitsOpen == UnitKeywords.size()) UnitKeywords.resize(UnitsOpen + 1);
-  UnitKeywords[UnitsOpen++] = at;
+  UnitKeywords[UnitsOpen++] = TokenOffsets().begin;
 }
 
 void NoteUnitEnd() {
   if (MayRecordFault()) --UnitsOpen;
+}
+
+// The first tokens of a statement that is not the empty one.
+bool StartsStatement(TSymbol s) {
+  return s == symIdent || s == symBegin || s == symIf || s == symWhile || s == symWrite;
+}
+
+// At the first token of a statement of a unit's own body (not an empty one,
+// whose first token is the next one's or the END).
+void NoteStatement() {
+  if (MayRecordFault() && StartsStatement(Sym)) NoteRestart(true);
 }
 
 // Notes the token at fault, when the check records the fault: that of the
@@ -121,8 +135,9 @@ bool NoteFault() {
   Fault->found = Sym;
   if (Sym == symIdent) Fault->name = Id;
   if (RestartNoted) {
+    Fault->restart = Restart;
     const auto units = UnitKeywords.begin() + static_cast<std::ptrdiff_t>(RestartUnits);
-    Fault->restart = FaultFacts::Restart{RestartKeyword, {UnitKeywords.begin(), units}};
+    Fault->restart->units.assign(UnitKeywords.begin(), units);
   }
   return true;
 }
@@ -384,7 +399,7 @@ void TakeBegin(std::int32_t& identCount) {
   Assumed.emplace(Id);
 }
 
-void ParseStatementSequence(std::int32_t identCount);
+void ParseStatementSequence(std::int32_t identCount, bool unitBody = false);
 void TakeEnd(std::int32_t identCount);
 bool ParseBodyStatements(std::int32_t identCount);
 void ParseExpression(std::int32_t identCount);
@@ -736,9 +751,12 @@ void ParseStatement(std::int32_t identCount) {
 
 // StatementSequence = Statement { ";" Statement }
 // After an error in a statement the sequence goes on at its next ";".
-void ParseStatementSequence(std::int32_t identCount) {
+// `unitBody`: the sequence is a unit's own body, whose statements are
+// where the fault's record may start to read the text again.
+void ParseStatementSequence(std::int32_t identCount, bool unitBody) {
   for (;;) {
     const TSymbol first = Sym;
+    if (unitBody) NoteStatement();
     try {
       ParseStatement(identCount);
     } catch (const Resync&) {
@@ -759,7 +777,7 @@ void ParseStatementSequence(std::int32_t identCount) {
 bool ParseBodyStatements(std::int32_t identCount) {
   for (;;) {
     try {
-      ParseStatementSequence(identCount);
+      ParseStatementSequence(identCount, true);
       TakeEnd(identCount);
     } catch (const ClosedEarly&) {
       return true;

@@ -150,13 +150,15 @@ struct FaultFacts {
   std::optional<Construct> closedBefore;
   std::vector<Name> visibleNames;  // the names visible there (Unknown Identifier only)
   // Where a reading of the text for `open` may start instead of at the
-  // text's start: the last keyword before the fault by which the parser
-  // entered a procedure (PROCEDURE) or a body (the BEGIN of a procedure or
-  // of the module), with the keywords of the module and the procedures
-  // whose headings were open there (MODULE first). None before the first.
+  // text's start: the last token before the fault where the parser entered
+  // a procedure (its PROCEDURE) or a body (the BEGIN of a procedure or of
+  // the module), or started a statement of a procedure's or the module's
+  // own body; with the keywords of the module and the procedures open there
+  // (MODULE first). None before the first.
   struct Restart {
-    Position keyword;
-    std::vector<Position> units;
+    std::uint64_t at;                  // the token's first byte, as an offset into the source
+    std::vector<std::uint64_t> units;  // the units' keywords, as offsets
+    bool inBody;  // a statement: the innermost unit is in its body, the others in their headings
   };
   std::optional<Restart> restart;
 };

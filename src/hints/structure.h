@@ -71,9 +71,9 @@ inline Outline OutlineBefore(const Scene& s, std::size_t offset) {
   std::vector<std::optional<std::size_t>> starts;  // one for each open construct
   bool statementNext = false;  // the next token starts a statement of the innermost
   if (seeded) {
-    // A ';' stands before the restart's keyword, as before the keyword of
-    // each unit opened inside a heading: there each heading's statements
-    // last started.
+    // A ';' (or the body's BEGIN) stands before the restart's token, as a
+    // ';' before the keyword of each unit opened inside a heading: there
+    // each heading's statements last started.
     for (std::size_t i = 1; i < restart->units.size(); ++i) starts.push_back(restart->units[i]);
     starts.push_back(restart->at);
     statementNext = true;

@@ -87,9 +87,9 @@ std::vector<std::tuple<std::size_t, FaultFacts::Construct, std::size_t>> EndsOf(
 // The fault's record and the hints' outline read the text from the parser's
 // restart, the last procedure or body it entered before the fault: what
 // they find there must be what a reading from the text's start finds.
-// Checked with a fault put at the start of every line of programs whose
-// procedures nest and close before it, for the outline at every token from
-// the restart to the fault.
+// Checked with a fault put at the start of every line, and after its first
+// word, of programs whose procedures nest and close before it, with each
+// kind of line end, for the outline at every token up to the fault.
 TEST(HintText, ReadFromTheRestartAsFromTheStart) {
   std::vector<std::string> programs = {
       "MODULE m;\nVAR a;\nPROCEDURE p;\n  VAR b;\n  PROCEDURE q;\n  BEGIN\n    b := 1\n  END q;\n"
@@ -101,14 +101,29 @@ TEST(HintText, ReadFromTheRestartAsFromTheStart) {
       std::ifstream in(entry.path(), std::ios::binary);
       programs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+  // The same with CR LF and with CR line ends, and tabs for the blanks that
+  // indent.
+  for (std::size_t i = 0, n = programs.size(); i < n; ++i) {
+    std::string crlf, cr;
+    for (const char c : programs[i]) {
+      crlf += c == '\n' ? std::string("\r\n") : c == ' ' ? std::string("\t") : std::string(1, c);
+      cr += c == '\n' ? '\r' : c;
+    }
+    programs.push_back(crlf);
+    programs.push_back(cr);
+  }
   CheckOptions hints;
   hints.hints = true;
   int restarted = 0;
   for (const std::string& program : programs)
-    for (std::size_t line = 0;; line = program.find('\n', line) + 1) {
+    for (std::size_t at = 0; at < program.size(); ++at) {
+      // A fault at the start of each line, and after the first word of each.
+      if (at > 0 && program[at - 1] != '\n' && program[at - 1] != '\r' &&
+          !(program[at] == ' ' && at > 0 && program[at - 1] != ' '))
+        continue;
       for (const std::string_view stray : {"zz ", "END ", "; ", "BEGIN "}) {
         std::string text = program;
-        text.insert(line, stray);
+        text.insert(at, stray);
         const CheckResult r = CheckText(text, hints);
         if (!r.fault.recorded || !r.Error() || !r.Error()->span) continue;
         FaultFacts whole = r.fault;
@@ -133,7 +148,6 @@ TEST(HintText, ReadFromTheRestartAsFromTheStart) {
           EXPECT_EQ(a.statementStart, b.statementStart) << text << "\nat " << t.begin;
         }
       }
-      if (program.find('\n', line) == std::string::npos) break;
     }
   EXPECT_GT(restarted, 100);  // the faults came after a restart, mostly
 }
