@@ -28,14 +28,32 @@ static bool OpensSection(TSymbol word) {
 // Whether the name of `at` is written anywhere in the text but at `at`, as a
 // token or inside one, letter case aside. For the usual unknown name, one
 // written once, this spares reading and walking all the text's tokens: a
-// search of its bytes (Horspool's, which moves on by up to the name's length
-// at a time) costs far less.
+// search of its bytes costs far less. A name of four characters or more is
+// searched for by Horspool's search, which moves on by up to its length at
+// a time; a shorter one moves too little so, and its first character is
+// looked for in either case by memchr instead, many bytes at a time.
 //
 // Before changing this, run `parser_bench --only per-check` (its 1 MB rows).
 static bool WrittenElsewhere(std::string_view bytes, ScannedToken at) {
   const std::string_view name = NameText(bytes, at);
   const std::size_t n = name.size();
   if (n == 0) return true;
+  const auto writtenAt = [&](std::size_t pos) {
+    return pos != at.begin && EqualFolded(bytes.substr(pos, n), name);
+  };
+  if (n < 4) {
+    const char upper = Upper(name[0]);
+    const char lower = upper >= 'A' && upper <= 'Z' ? static_cast<char>(upper - 'A' + 'a') : upper;
+    // The next place of each, found by a search each: the nearer is tried.
+    std::size_t nextUpper = bytes.find(upper), nextLower = lower == upper ? npos : bytes.find(lower);
+    while (nextUpper != npos || nextLower != npos) {
+      const std::size_t pos = std::min(nextUpper, nextLower);
+      if (writtenAt(pos)) return true;
+      if (pos == nextUpper) nextUpper = bytes.find(upper, pos + 1);
+      else nextLower = bytes.find(lower, pos + 1);
+    }
+    return false;
+  }
   // How far the name may move on when the byte under its last character is
   // `c`: to the last place of `c` (in either case) in the name before its end.
   std::array<std::size_t, 256> folded, skip;
@@ -45,8 +63,7 @@ static bool WrittenElsewhere(std::string_view bytes, ScannedToken at) {
   const char last = Upper(name[n - 1]);
   for (std::size_t pos = 0; pos + n <= bytes.size();) {
     const char c = bytes[pos + n - 1];
-    if (Upper(c) == last && pos != at.begin && EqualFolded(bytes.substr(pos, n - 1), name.substr(0, n - 1)))
-      return true;
+    if (Upper(c) == last && writtenAt(pos)) return true;
     pos += skip[static_cast<unsigned char>(c)];
   }
   return false;

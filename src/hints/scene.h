@@ -18,6 +18,29 @@ using Construct = FaultFacts::Construct;
 // What may start a factor, as the parser expects it.
 constexpr TSymbol kFactorStart[] = {symIdent, symNumber, symLParen};
 
+// A construct with the offset of its opening keyword.
+struct Opened {
+  Construct kind;
+  std::size_t keyword;
+};
+
+// An END and the construct it closed.
+struct Closing {
+  std::size_t end;  // the END's offset
+  Opened closed;
+};
+
+// The constructs open before a token (outermost first), the
+// statement that the innermost was in the middle of, and the ENDs right
+// before the token (only ';' between them), with what each closed.
+struct Outline {
+  std::vector<Opened> open;
+  std::vector<Closing> lastEnds;  // in the order of the text
+  // Where the last statement of the innermost construct's body starts, if
+  // that token stands in that body.
+  std::optional<std::size_t> statementStart;
+};
+
 // What every rule reads: the text, the finding, what the parser knew at the
 // fault, and the finding's token as offsets into the text.
 struct Scene {
@@ -26,6 +49,9 @@ struct Scene {
   const Finding& finding;
   const FaultFacts& fault;  // the parser's facts for the error; empty for a warning
   ScannedToken token;              // the token at fault
+  // The outline before the token at fault, once a rule has asked for it
+  // (OutlineBefore, hints/structure.h).
+  mutable std::optional<Outline> outlineAtFault = std::nullopt;
 
   std::string_view TokenText() const { return TextOf(token); }
   // The text of token `t`, as the student wrote it.

@@ -35,35 +35,15 @@ inline std::optional<std::int32_t> ColumnIfFirst(const Text& text, std::size_t o
   return text.At(offset).column;
 }
 
-// A construct with the offset of its opening keyword.
-struct Opened {
-  Construct kind;
-  std::size_t keyword;
-};
-
-// An END and the construct it closed.
-struct Closing {
-  std::size_t end;  // the END's offset
-  Opened closed;
-};
-
-// The constructs open before the token at `offset` (outermost first), the
-// statement that the innermost was in the middle of, and the ENDs right
-// before the token (only ';' between them), with what each closed.
-struct Outline {
-  std::vector<Opened> open;
-  std::vector<Closing> lastEnds;  // in the order of the text
-  // Where the last statement of the innermost construct's body starts, if
-  // the token at `offset` stands in that body.
-  std::optional<std::size_t> statementStart;
-};
-
 // The outline of the text before `offset`. Reads the tokens the fault's
 // record read already, from the parser's restart where `offset` lies after
 // it (else from the text's start); a keyword that the scanner took for
 // something else stops nothing, as the text before the fault checked
 // without an error.
 inline Outline OutlineBefore(const Scene& s, std::size_t offset) {
+  // Most rules ask for the outline before the token at fault: made once.
+  const bool atFault = offset == s.token.begin;
+  if (atFault && s.outlineAtFault) return *s.outlineAtFault;
   const std::optional<RestartPoint> restart = RestartOf(s.fault, s.tokens);
   const bool seeded = restart && restart->at < offset;
   ConstructOutline outline = seeded ? ConstructOutline(*restart) : ConstructOutline();
@@ -102,6 +82,7 @@ inline Outline OutlineBefore(const Scene& s, std::size_t offset) {
   for (std::size_t i = 0; i < outline.open.size(); ++i)
     out.open.push_back({outline.open[i].kind, outline.offsets[i]});
   if (!starts.empty()) out.statementStart = starts.back();
+  if (atFault) s.outlineAtFault = out;
   return out;
 }
 
