@@ -12,9 +12,9 @@
 //   - a teacher's folder: many small files checked by one `parser
 //     --format=gnu` run, by the README's shell loop, and read by `cat`;
 //   - the cost of one check of a small source in the process (CheckText in a
-//     loop on the run stack); and of a 1 MB source, clean and with an
-//     unknown name near its end, plainly and with hints, in turns: what the
-//     hints add after a finding, in plain checks of it.
+//     loop on the run stack); and of 1 MB sources of a few shapes, clean and
+//     with a fault, plainly and with hints, in turns: what the hints add
+//     after a finding, in plain checks of the clean source.
 //
 //   - a file and a pipe: the console form on a file by path and on the same
 //     bytes through a pipe, and the GNU form on the pipe, each also for
@@ -576,49 +576,75 @@ void LargeLoop(void* context) {
   }
 }
 
-// What hints cost after a finding on a large source (a 1 MB program with
-// an unknown name near its end, the usual state in an editor), against the
-// plain check of it, and on the same program clean, where hints are never
-// made: after a finding they may add at most the cost of one plain check,
-// and nothing to a clean source.
+// A program of about `bytes` bytes that is one module body of assignments
+// "x := x + 1;", the last two statements given as `last` (with what stands
+// between the body's BEGIN and its first statement as `opening`).
+std::string OneBody(std::size_t bytes, std::string_view opening, std::string_view last) {
+  std::string text = "MODULE m;\nVAR x, y;\nBEGIN\n";
+  text += opening;
+  while (text.size() < bytes) text += "  x := x + 1;\n";
+  text += last;
+  text += "END m;\n";
+  return text;
+}
+
+// Times `faulty` plainly and with hints, and `clean` (a clean text of the
+// same shape) plainly, in turns; prints what the hints add after the
+// finding, in plain checks of the clean text (what checking the whole
+// source costs; a plain check of a source that fails early costs far less).
+// Returns false if a source is not as it should be.
+bool TimeLarge(const char* name, std::string_view clean, std::string_view faulty, int rounds) {
+  LargeChecks c{clean, 10, rounds}, f{faulty, 10, rounds};
+  if (!OnRunStack(LargeLoop, &c) || !OnRunStack(LargeLoop, &f)) {
+    std::fprintf(stderr, "no run stack\n");
+    std::exit(1);
+  }
+  if (!c.clean || f.clean) {
+    std::fprintf(stderr, "the sources of \"%s\" are not what they should be\n", name);
+    return false;
+  }
+  const double added = (f.hints - f.plain) / c.plain;
+  std::printf("per check: %-46s plain %6.3f ms, with hints %6.3f ms; clean %6.3f ms, with hints %6.3f ms:"
+              " the hints add %.2f plain checks (target at most 1): %s\n",
+              name, f.plain * 1e3, f.hints * 1e3, c.plain * 1e3, c.hints * 1e3, added, Verdict(added <= 1));
+  return true;
+}
+
+// What hints cost after a finding on a large source, against a plain check
+// of it: at most the cost of one plain check; on a clean source they are
+// never made. The usual state in an editor, a 1 MB program (typical
+// profile) with an unknown name near its end, or a ';' missing there; and
+// 1 MB of one module body, with a ';' missing at its end, an unknown name at
+// its start, and a WHILE at its start whose END is missing (its body the
+// whole program: the reading of the text from the last statement before
+// the fault that the parser marks then reads nearly all of it).
 void PerCheckLarge(const Options& o) {
-  std::string clean;
+  std::string typical;
   {
     const std::string path = Generate(Profile::Typical, "large", 1 << 20, o);
     std::ifstream in(path, std::ios::binary);
-    clean.assign(std::istreambuf_iterator<char>(in), {});
+    typical.assign(std::istreambuf_iterator<char>(in), {});
     std::remove(path.c_str());
   }
-  const std::string unknown = WithUnknownNameNearItsEnd(clean);
-  const std::string semicolon = WithSemicolonMissingNearItsEnd(clean);
-  struct Source {
+  const std::size_t mb = 1 << 20;
+  const std::string body = OneBody(mb, "", "  x := 1;\n  x := 2\n");
+  const std::string loop = OneBody(mb, "  WHILE x < 1 DO\n", "  x := 1;\n  x := 2\n  END\n");
+  struct Shape {
     const char* name;
-    std::string_view text;
-    bool clean;
+    std::string_view clean;
+    std::string faulty;
   };
-  const Source sources[] = {{"1 MB, clean", clean, true},
-                            {"1 MB, an unknown name near its end", unknown, false},
-                            {"1 MB, a ';' missing near its end", semicolon, false}};
+  const Shape shapes[] = {
+      {"1 MB typical, an unknown name near its end", typical, WithUnknownNameNearItsEnd(typical)},
+      {"1 MB typical, a ';' missing near its end", typical, WithSemicolonMissingNearItsEnd(typical)},
+      {"1 MB body, a ';' missing near its end", body, OneBody(mb, "", "  x := 1\n  x := 2\n")},
+      {"1 MB body, an unknown name at its start", body, OneBody(mb, "  z := 1;\n", "  x := 1;\n  x := 2\n")},
+      {"1 MB body in a WHILE whose END is missing", loop,
+       OneBody(mb, "  WHILE x < 1 DO\n", "  x := 1;\n  x := 2\n")},
+  };
   const int rounds = std::max(o.runs, 1) * 5;
-  for (const Source& src : sources) {
-    LargeChecks l{src.text, 10, rounds};
-    if (!OnRunStack(LargeLoop, &l)) {
-      std::fprintf(stderr, "no run stack\n");
-      std::exit(1);
-    }
-    if (l.clean != src.clean) {
-      std::fprintf(stderr, "the %s source is not what it should be\n", src.name);
-      std::exit(1);
-    }
-    const double added = (l.hints - l.plain) / l.plain;
-    std::printf("per check: %-36s %7zu bytes: plain %6.3f ms, with hints %6.3f ms: the hints add "
-                "%.2f plain checks",
-                src.name, src.text.size(), l.plain * 1e3, l.hints * 1e3, added);
-    if (src.clean)
-      std::printf("\n");
-    else
-      std::printf(" (target at most 1): %s\n", Verdict(added <= 1));
-  }
+  for (const Shape& shape : shapes)
+    if (!TimeLarge(shape.name, shape.clean, shape.faulty, rounds)) std::exit(1);
   std::printf("(best of %d rounds of 10 checks each, plain and with hints in turns)\n\n", rounds);
 }
 

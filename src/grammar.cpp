@@ -93,10 +93,13 @@ FaultFacts::Restart Restart;  // its units not filled in
 std::size_t RestartUnits = 0;
 bool RestartNoted = false;
 
-bool MayRecordFault() { return Fault && !Fault->recorded; }
+// Whether a fault may still be recorded: hints are asked for, and no error
+// has been found yet.
+bool Recording = false;
+bool MayRecordFault() { return Recording; }
 
 void NoteRestart(bool inBody) {
-  Restart.at = TokenOffsets().begin;
+  Restart.at = TokenStart();
   Restart.inBody = inBody;
   RestartUnits = UnitsOpen;
   RestartNoted = true;
@@ -109,7 +112,7 @@ void NoteUnitKeyword(bool opens) {
   if (Sym != symModule) NoteRestart(false);
   if (!opens) return;
   if (UnitsOpen == UnitKeywords.size()) UnitKeywords.resize(UnitsOpen + 1);
-  UnitKeywords[UnitsOpen++] = TokenOffsets().begin;
+  UnitKeywords[UnitsOpen++] = TokenStart();
 }
 
 void NoteUnitEnd() {
@@ -131,6 +134,7 @@ void NoteStatement() {
 // first error, the one that hints are made for. Returns whether it did.
 bool NoteFault() {
   if (!MayRecordFault()) return false;
+  Recording = false;
   Fault->recorded = true;
   Fault->found = Sym;
   if (Sym == symIdent) Fault->name = Id;
@@ -392,7 +396,7 @@ void TakeBegin(std::int32_t& identCount) {
 // takes it as fitting wherever it stands (its callers see index 0).
 [[gnu::cold, gnu::noinline]] void ReportUnknownIdent(std::int32_t identCount) {
   if (Assumed.contains(Id)) return;
-  if (Fault && !Fault->recorded)
+  if (MayRecordFault())
     for (std::int32_t i = 1; i <= identCount; ++i)
       Fault->visibleNames.push_back({IdentList[i].Name, IdentList[i].Kind});
   ReportNameFault(ErrUnknownIdent, {}, Id);
@@ -811,6 +815,7 @@ void InitParser(std::int32_t maxNesting, NameIndex* names, FaultFacts* fault) {
   ModuleName.clear();
   UnitsOpen = 0;
   RestartNoted = false;
+  Recording = fault != nullptr;
 }
 
 void FinishNames() {

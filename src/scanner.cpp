@@ -14,15 +14,17 @@ std::string_view Id;
 std::int32_t Num = 0;
 TName ScannedName;
 
-namespace {
-
-// Where the current token starts, and where the current line and the one
-// before it start, as addresses in the numbering of the current block: the
+// Where the current token starts, and (below) where the current line and the
+// one before it start, as addresses in the numbering of the current block: the
 // offset in the source is the mark less the stream's origin. Marks are kept
 // as addresses, so that scanning pays one store a token and two a line end;
 // when a new block comes, they move with the origin. A place is worked out
-// from them only when something asks for it.
+// from them only when something asks for it. The token's mark is also the
+// parser's (scanner.h, TokenStart).
 std::uintptr_t TokenMark = 0;
+
+namespace {
+
 std::uintptr_t LineMark = 0;
 std::uintptr_t PrevLineMark = 0;
 

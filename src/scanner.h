@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "result.h"
+#include "source.h"
 #include "symbols.h"
 
 // The look-ahead: the next character not yet consumed by a token. Letters are
@@ -49,6 +50,14 @@ struct TokenExtent {
   std::uint64_t begin = 0, end = 0;
 };
 TokenExtent TokenOffsets();
+
+// The current token's first byte, as a mark (source.h: the byte's offset is
+// the mark less the source's origin).
+extern std::uintptr_t TokenMark;
+
+// The byte offset of the current token's first byte, as TokenOffsets gives
+// it: two loads and a subtraction, for the parser to note places cheaply.
+inline std::uint64_t TokenStart() { return TokenMark - SourceFile.origin; }
 
 // GetSymbol, then TokenOffsets, in one call: for a pass that reads a text's
 // tokens again after a check and wants the offsets of each.
