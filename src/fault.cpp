@@ -73,24 +73,6 @@ constexpr bool NoRowsBelowProcedure() {
 }
 static_assert(NoRowsBelowProcedure(), "Take skips the kinds below PROCEDURE, and END has its own way");
 
-// What keyword `sym` does when the innermost open construct is
-// `innermost`: opens `to` inside it, turns it into `to`, closes it, or
-// nothing; Take applies it.
-struct Effect {
-  enum What : std::uint8_t { None, Open, Turn, Close } what = None;
-  Construct to{};
-};
-
-[[gnu::always_inline]] inline Effect EffectOf(TSymbol sym, std::optional<Construct> innermost) {
-  if (sym == symEnd) return {innermost ? Effect::Close : Effect::None};
-  const StepRows rows = kRowsOf[sym];
-  for (const Step& step : std::span(kSteps).subspan(rows.first, rows.count)) {
-    if (!step.from) return {Effect::Open, step.to};
-    if (innermost == step.from) return {Effect::Turn, step.to};
-  }
-  return {};
-}
-
 // The name of the module or procedure whose keyword starts at `keyword`:
 // the name that follows it, if it does before `end`; upper case and at
 // most kMaxIdLength characters, as the scanner keeps it.
@@ -105,25 +87,37 @@ std::string NameAfter(std::string_view text, std::size_t keyword, std::size_t en
 
 }  // namespace
 
-ConstructOutline::ConstructOutline(const RestartPoint& restart) : offsets(restart.units) {
-  for (std::size_t i = 0; i < offsets.size(); ++i)
-    open.push_back({i == 0 ? Construct::ModuleHead : Construct::ProcedureHead, {}, {}});
-  if (restart.inBody)
-    open.back().kind = open.size() == 1 ? Construct::ModuleBody : Construct::ProcedureBody;
+ConstructEffect EffectOf(TSymbol sym, std::optional<Construct> innermost) {
+  using Effect = ConstructEffect;
+  if (sym == symEnd) return {innermost ? Effect::Close : Effect::None};
+  if (sym < symProcedure) return {};  // no kind below PROCEDURE opens or turns one
+  const StepRows rows = kRowsOf[sym];
+  for (const Step& step : std::span(kSteps).subspan(rows.first, rows.count)) {
+    if (!step.from) return {Effect::Open, step.to};
+    if (innermost == step.from) return {Effect::Turn, step.to};
+  }
+  return {};
+}
+
+ConstructOutline::ConstructOutline(const FaultFacts::Restart& restart) {
+  for (const FaultFacts::Restart::Open& o : restart.open) {
+    open.push_back({o.kind, {}, {}});
+    offsets.push_back(static_cast<std::size_t>(o.keyword));
+  }
 }
 
 void ConstructOutline::Take(TSymbol sym, std::size_t at) {
   closedBefore.reset();
   if (sym < symProcedure) return;  // no kind below PROCEDURE opens or closes one
-  const Effect effect = EffectOf(sym, Innermost());
+  const ConstructEffect effect = EffectOf(sym, Innermost());
   switch (effect.what) {
-    case Effect::None: break;
-    case Effect::Open:
+    case ConstructEffect::None: break;
+    case ConstructEffect::Open:
       open.push_back({effect.to, {}, {}});
       offsets.push_back(at);
       break;
-    case Effect::Turn: open.back().kind = effect.to; break;
-    case Effect::Close:
+    case ConstructEffect::Turn: open.back().kind = effect.to; break;
+    case ConstructEffect::Close:
       closedBefore = open.back().kind;
       open.pop_back();
       offsets.pop_back();
@@ -131,36 +125,34 @@ void ConstructOutline::Take(TSymbol sym, std::size_t at) {
   }
 }
 
-std::optional<RestartPoint> RestartOf(const FaultFacts& fault, TextTokens& tokens) {
-  if (!fault.restart) return std::nullopt;
+const FaultFacts::Restart* RestartOf(const FaultFacts& fault, TextTokens& tokens) {
+  if (!fault.restart) return nullptr;
   const FaultFacts::Restart& r = *fault.restart;
   const std::string_view text = tokens.Text();
-  // The first token from `at` on, read apart from `tokens`, whose first
-  // reading then starts where the text is found to match.
+  // The first token from `at` on, read apart from `tokens` (whose first
+  // reading then starts where the text is found to match), if it starts there.
   const auto kindAt = [&](std::uint64_t at) {
     ScannedToken t;
     if (at >= text.size()) return symNone;
     TokenReader reader(text, static_cast<std::size_t>(at));
     return reader.Next(t) && t.begin == at ? t.kind : symNone;
   };
+  static constexpr TSymbol kNoted[] = {symIdent, symWrite,  symModule, symProcedure, symBegin, symIf,
+                                       symElseIf, symThen, symElse,   symWhile,     symDo};
   const TSymbol first = kindAt(r.at);
-  const bool fits = r.inBody ? first == symIdent || first == symBegin || first == symIf ||
-                                   first == symWhile || first == symWrite
-                             : first == symProcedure || first == symBegin;
-  if (!fits || r.units.empty() || kindAt(r.units.front()) != symModule) return std::nullopt;
-  RestartPoint point{static_cast<std::size_t>(r.at), {}, r.inBody};
-  for (const std::uint64_t unit : r.units) point.units.push_back(static_cast<std::size_t>(unit));
-  return point;
+  if (std::find(std::begin(kNoted), std::end(kNoted), first) == std::end(kNoted)) return nullptr;
+  if (!r.open.empty() && kindAt(r.open.front().keyword) != symModule) return nullptr;
+  return &r;
 }
 
 void NoteOpenConstructs(FaultFacts& fault, TextTokens& tokens, Position at) {
   // Before changing this, run what rescan.h names: this reads the tokens
   // before the fault, from the parser's restart (else from the text's
   // start), so it is most of what hints cost on a large source.
-  const std::optional<RestartPoint> restart = RestartOf(fault, tokens);
+  const FaultFacts::Restart* restart = RestartOf(fault, tokens);
   ConstructOutline outline = restart ? ConstructOutline(*restart) : ConstructOutline();
   const std::size_t faultAt = tokens.Offset(at);
-  for (const ScannedToken& t : tokens.Between(restart ? restart->at : 0, faultAt)) {
+  for (const ScannedToken& t : tokens.Between(restart ? static_cast<std::size_t>(restart->at) : 0, faultAt)) {
     // The text before the fault scans as the check read it, or it is not
     // the text checked: no facts beat wrong ones.
     if (t.kind == symUnknown) return;

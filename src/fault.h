@@ -1,6 +1,7 @@
 // The constructs open where a check stopped, for the fault's record.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -9,27 +10,27 @@
 #include "result.h"
 #include "symbols.h"
 
-// The parser's restart for a fault (FaultFacts::Restart) as offsets into
-// `tokens`' text: where a reading may start, the keywords of the module and
-// the procedures open there, outermost first, and whether the innermost of
-// them is in its body. None where the parser gave none, or where the text
-// does not start there a token the parser could have started at (it is
-// not the text checked).
-struct RestartPoint {
-  std::size_t at;
-  std::vector<std::size_t> units;
-  bool inBody;
+// What keyword `sym` does to the constructs open when `innermost` is the
+// innermost (none: none is open): opens `to` inside it, turns it into `to`,
+// closes it, or nothing. The one table of it, for the outline below and for
+// the parser, which keeps the constructs open the same way.
+struct ConstructEffect {
+  enum What : std::uint8_t { None, Open, Turn, Close } what = None;
+  FaultFacts::Construct to{};
 };
-std::optional<RestartPoint> RestartOf(const FaultFacts& fault, TextTokens& tokens);
+ConstructEffect EffectOf(TSymbol sym, std::optional<FaultFacts::Construct> innermost);
+
+// The parser's restart for a fault (FaultFacts::Restart), if it gave one
+// and `tokens`' text starts there a token of a kind the parser can note
+// (else it is not the text checked).
+const FaultFacts::Restart* RestartOf(const FaultFacts& fault, TextTokens& tokens);
 
 // The constructs open in a correct beginning of a module, kept as its tokens
 // are taken one by one: the keywords alone show them.
 struct ConstructOutline {
   ConstructOutline() = default;
-  // The outline just before the restart's token: the headings of the
-  // module and the procedures around it are open, and the innermost unit's
-  // body, where the restart is a statement of it.
-  explicit ConstructOutline(const RestartPoint& restart);
+  // The outline just before the restart's token: the constructs it holds open.
+  explicit ConstructOutline(const FaultFacts::Restart& restart);
 
   std::vector<FaultFacts::Open> open;  // outermost first; places not filled in
   std::vector<std::size_t> offsets;    // the byte offset of each one's keyword

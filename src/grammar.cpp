@@ -7,6 +7,7 @@
 
 #include "diagnostics.h"
 #include "failure.h"
+#include "fault.h"
 #include "ident_table.h"
 #include "scanner.h"
 
@@ -79,44 +80,35 @@ void CloseExtent(std::int32_t d) {
 FaultFacts* Fault = nullptr;
 
 // Where the fault's record may start to read the text again (see
-// FaultFacts::Restart): the offset of the last PROCEDURE, BEGIN of a
-// procedure or the module, or statement of a unit's own body, with the
-// number of units (the module, then procedures) open there. The keywords of
-// the open units stay in UnitKeywords; a unit that ends only lowers
-// UnitsOpen, and none opens between the last restart and the fault (its
-// PROCEDURE would be the restart), so the entries it names are still there
-// at the fault. Kept only while a fault may be recorded: a procedure or a
-// statement of a unit's body costs a few stores.
-std::vector<std::uint64_t> UnitKeywords;
-std::size_t UnitsOpen = 0;
-FaultFacts::Restart Restart;  // its units not filled in
-std::size_t RestartUnits = 0;
+// FaultFacts::Restart): the last keyword that opened or turned a construct,
+// or statement, before the fault, with the constructs open before it. The
+// parser keeps the constructs open as the record reads them from the
+// keywords (ConstructEffect, fault.h). A construct that ends only lowers
+// ConstructsOpen and its entry stays, and every keyword that opens or turns
+// one notes a restart first, so between the last restart and the fault the
+// constructs only close: the entries that restart names are still there at
+// the fault. Kept only while a fault may be recorded (Recording): a keyword
+// or a statement costs a few stores.
+std::vector<FaultFacts::Restart::Open> Constructs;
+std::size_t ConstructsOpen = 0;
+FaultFacts::Restart Restart;  // its constructs not filled in
+std::size_t RestartOpen = 0;  // the constructs open at it
+// The innermost's kind before the keyword at the restart turned it: the
+// one change an entry of the restart's may see after it.
+std::optional<FaultFacts::Construct> RestartTurned;
 bool RestartNoted = false;
 
 // Whether a fault may still be recorded: hints are asked for, and no error
 // has been found yet.
 bool Recording = false;
-bool MayRecordFault() { return Recording; }
 
-void NoteRestart(bool inBody) {
-  Restart.at = TokenStart();
-  Restart.inBody = inBody;
-  RestartUnits = UnitsOpen;
+void NoteRestart(std::uint64_t at, std::optional<std::uint64_t> inStatement, bool startsStatement) {
+  Restart.at = at;
+  Restart.inStatement = inStatement;
+  Restart.startsStatement = startsStatement;
+  RestartOpen = ConstructsOpen;
+  RestartTurned.reset();
   RestartNoted = true;
-}
-
-// At the keyword of a unit body's BEGIN, or with `opens` of a procedure or
-// the module, whose keyword it then notes as open.
-void NoteUnitKeyword(bool opens) {
-  if (!MayRecordFault()) return;
-  if (Sym != symModule) NoteRestart(false);
-  if (!opens) return;
-  if (UnitsOpen == UnitKeywords.size()) UnitKeywords.resize(UnitsOpen + 1);
-  UnitKeywords[UnitsOpen++] = TokenStart();
-}
-
-void NoteUnitEnd() {
-  if (MayRecordFault()) --UnitsOpen;
 }
 
 // The first tokens of a statement that is not the empty one.
@@ -124,24 +116,53 @@ bool StartsStatement(TSymbol s) {
   return s == symIdent || s == symBegin || s == symIf || s == symWhile || s == symWrite;
 }
 
-// At the first token of a statement of a unit's own body (not an empty one,
-// whose first token is the next one's or the END).
+// At the first token of a statement (not an empty one, whose first token is
+// the next one's or the END).
 void NoteStatement() {
-  if (MayRecordFault() && StartsStatement(Sym)) NoteRestart(true);
+  if (Recording && StartsStatement(Sym)) NoteRestart(TokenStart(), std::nullopt, true);
+}
+
+// Takes the current token, a keyword, into the constructs open, as the
+// record does. `ifStart`: for ELSEIF and ELSE, where their IF statement
+// starts.
+void NoteKeyword(std::optional<std::uint64_t> ifStart = std::nullopt) {
+  if (!Recording) return;
+  const ConstructEffect effect =
+      EffectOf(Sym, ConstructsOpen > 0 ? std::optional(Constructs[ConstructsOpen - 1].kind) : std::nullopt);
+  if (effect.what == ConstructEffect::Close) {
+    --ConstructsOpen;
+    return;
+  }
+  if (effect.what == ConstructEffect::None) return;
+  const std::uint64_t at = TokenStart();
+  NoteRestart(at, ifStart, Sym != symThen && Sym != symDo && !ifStart);
+  if (effect.what == ConstructEffect::Turn) {
+    RestartTurned = Constructs[ConstructsOpen - 1].kind;
+    Constructs[ConstructsOpen - 1].kind = effect.to;
+    return;
+  }
+  if (ConstructsOpen == Constructs.size()) Constructs.resize(ConstructsOpen + 1);
+  Constructs[ConstructsOpen++] = {effect.to, at, ifStart.value_or(at)};
+}
+
+// Where the current token starts, while a fault may be recorded.
+std::optional<std::uint64_t> StartIfRecording() {
+  return Recording ? std::optional(TokenStart()) : std::nullopt;
 }
 
 // Notes the token at fault, when the check records the fault: that of the
 // first error, the one that hints are made for. Returns whether it did.
 bool NoteFault() {
-  if (!MayRecordFault()) return false;
+  if (!Recording) return false;
   Recording = false;
   Fault->recorded = true;
   Fault->found = Sym;
   if (Sym == symIdent) Fault->name = Id;
   if (RestartNoted) {
     Fault->restart = Restart;
-    const auto units = UnitKeywords.begin() + static_cast<std::ptrdiff_t>(RestartUnits);
-    Fault->restart->units.assign(UnitKeywords.begin(), units);
+    const auto open = Constructs.begin() + static_cast<std::ptrdiff_t>(RestartOpen);
+    Fault->restart->open.assign(Constructs.begin(), open);
+    if (RestartTurned) Fault->restart->open.back().kind = *RestartTurned;
   }
   return true;
 }
@@ -383,7 +404,7 @@ void ParseProcedureDecl(std::int32_t& identCount, bool atName);
 // check that goes on after errors mends a missing one as RecoverMissingBegin
 // says.
 void TakeBegin(std::int32_t& identCount) {
-  if (Sym == symBegin) NoteUnitKeyword(false);
+  if (Sym == symBegin) NoteKeyword();
   try {
     Take(symBegin);
   } catch (const Resync&) {
@@ -396,14 +417,14 @@ void TakeBegin(std::int32_t& identCount) {
 // takes it as fitting wherever it stands (its callers see index 0).
 [[gnu::cold, gnu::noinline]] void ReportUnknownIdent(std::int32_t identCount) {
   if (Assumed.contains(Id)) return;
-  if (MayRecordFault())
+  if (Recording)
     for (std::int32_t i = 1; i <= identCount; ++i)
       Fault->visibleNames.push_back({IdentList[i].Name, IdentList[i].Kind});
   ReportNameFault(ErrUnknownIdent, {}, Id);
   Assumed.emplace(Id);
 }
 
-void ParseStatementSequence(std::int32_t identCount, bool unitBody = false);
+void ParseStatementSequence(std::int32_t identCount);
 void TakeEnd(std::int32_t identCount);
 bool ParseBodyStatements(std::int32_t identCount);
 void ParseExpression(std::int32_t identCount);
@@ -457,7 +478,7 @@ void ResumeDeclarations() {
 std::int32_t ParseProcedureHeading(std::int32_t& identCount, bool atName) {
   const Span keyword = HereIfRecording();
   if (!atName) {
-    NoteUnitKeyword(true);
+    NoteKeyword();
     GetSymbol();
   }
   try {
@@ -534,7 +555,6 @@ void ParseProcedureDecl(std::int32_t& identCount, bool atName) {
   if (self == 0) return;
   std::int32_t innerCount = ParseDeclarations(identCount);
   ParseProcedureBody(self, innerCount);
-  NoteUnitEnd();
 }
 
 // A VAR or CONST section: its keyword, then declarations, each closed by
@@ -672,18 +692,24 @@ void TakeEnd(std::int32_t identCount) {
     Resynchronised();
     ParseStatementSequence(identCount);
   }
+  if (Sym == symEnd) NoteKeyword();
   Take(symEnd);
 }
 
 // Condition "THEN" StatementSequence "END", after IF or ELSEIF.
 // A sequence stops at ELSE or ELSEIF only after it has reported the END it
 // lacks: the IF goes on with that branch.
-void ParseBranch(std::int32_t identCount) {
+void ParseBranch(std::int32_t identCount, std::optional<std::uint64_t> ifStart) {
+  NoteKeyword(Sym == symElseIf ? ifStart : std::nullopt);
   GetSymbol();
   ParseCondition(identCount);
+  if (Sym == symThen) NoteKeyword();
   Take(symThen);
   ParseStatementSequence(identCount);
-  if (Sym != symElse && Sym != symElseIf) Take(symEnd);
+  if (Sym != symElse && Sym != symElseIf) {
+    if (Sym == symEnd) NoteKeyword();
+    Take(symEnd);
+  }
 }
 
 // Statement = [ Identifier | Identifier ":=" Expression
@@ -700,22 +726,28 @@ void ParseStatement(std::int32_t identCount) {
       ParseNamedStatement(identCount);
       break;
     case symBegin:
+      NoteKeyword();
       GetSymbol();
       ParseStatementSequence(identCount);
       TakeEnd(identCount);
       break;
-    case symIf:
-      ParseBranch(identCount);
-      while (Sym == symElseIf) ParseBranch(identCount);
+    case symIf: {
+      const std::optional<std::uint64_t> start = StartIfRecording();
+      ParseBranch(identCount, start);
+      while (Sym == symElseIf) ParseBranch(identCount, start);
       if (Sym == symElse) {
+        NoteKeyword(start);
         GetSymbol();
         ParseStatementSequence(identCount);
         TakeEnd(identCount);
       }
       break;
+    }
     case symWhile:
+      NoteKeyword();
       GetSymbol();
       ParseCondition(identCount);
+      if (Sym == symDo) NoteKeyword();
       Take(symDo);
       ParseStatementSequence(identCount);
       TakeEnd(identCount);
@@ -755,12 +787,10 @@ void ParseStatement(std::int32_t identCount) {
 
 // StatementSequence = Statement { ";" Statement }
 // After an error in a statement the sequence goes on at its next ";".
-// `unitBody`: the sequence is a unit's own body, whose statements are
-// where the fault's record may start to read the text again.
-void ParseStatementSequence(std::int32_t identCount, bool unitBody) {
+void ParseStatementSequence(std::int32_t identCount) {
   for (;;) {
     const TSymbol first = Sym;
-    if (unitBody) NoteStatement();
+    NoteStatement();
     try {
       ParseStatement(identCount);
     } catch (const Resync&) {
@@ -781,7 +811,7 @@ void ParseStatementSequence(std::int32_t identCount, bool unitBody) {
 bool ParseBodyStatements(std::int32_t identCount) {
   for (;;) {
     try {
-      ParseStatementSequence(identCount, true);
+      ParseStatementSequence(identCount);
       TakeEnd(identCount);
     } catch (const ClosedEarly&) {
       return true;
@@ -813,7 +843,7 @@ void InitParser(std::int32_t maxNesting, NameIndex* names, FaultFacts* fault) {
   LeftProcedure = false;
   Closing = 0;
   ModuleName.clear();
-  UnitsOpen = 0;
+  ConstructsOpen = 0;
   RestartNoted = false;
   Recording = fault != nullptr;
 }
@@ -833,7 +863,7 @@ void FinishNames() {
 // among the names recorded, and its closing name is compared with nothing.
 void ParseModule() {
   const Span keyword = HereIfRecording();
-  if (Sym == symModule) NoteUnitKeyword(true);
+  if (Sym == symModule) NoteKeyword();
   try {
     Take(symModule);
     Expect(symIdent);

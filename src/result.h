@@ -150,15 +150,24 @@ struct FaultFacts {
   std::optional<Construct> closedBefore;
   std::vector<Name> visibleNames;  // the names visible there (Unknown Identifier only)
   // Where a reading of the text for `open` may start instead of at the
-  // text's start: the last token before the fault where the parser entered
-  // a procedure (its PROCEDURE) or a body (the BEGIN of a procedure or of
-  // the module), or started a statement of a procedure's or the module's
-  // own body; with the keywords of the module and the procedures open there
-  // (MODULE first). None before the first.
+  // text's start: the last token before the fault where the parser took a
+  // keyword that opens or turns a construct (MODULE, PROCEDURE, BEGIN, IF,
+  // ELSEIF, THEN, ELSE, WHILE, DO) or started a statement, with the
+  // constructs open before that token. None before the first.
   struct Restart {
-    std::uint64_t at;                  // the token's first byte, as an offset into the source
-    std::vector<std::uint64_t> units;  // the units' keywords, as offsets
-    bool inBody;  // a statement: the innermost unit is in its body, the others in their headings
+    // A construct open there: its kind, the offset of its keyword, and of
+    // the statement it belongs to: an IF's for the branches its ELSEIF and
+    // ELSE open, else its keyword's.
+    struct Open {
+      Construct kind;
+      std::uint64_t keyword, statement;
+    };
+    std::uint64_t at;       // the token's first byte, as an offset into the source
+    std::vector<Open> open;  // outermost first
+    // At an ELSEIF or ELSE, the IF statement, which the innermost construct
+    // was in the middle of; else none.
+    std::optional<std::uint64_t> inStatement;
+    bool startsStatement;  // a statement, or a construct's keyword that starts one, starts there
   };
   std::optional<Restart> restart;
 };

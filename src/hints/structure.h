@@ -44,21 +44,21 @@ inline Outline OutlineBefore(const Scene& s, std::size_t offset) {
   // Most rules ask for the outline before the token at fault: made once.
   const bool atFault = offset == s.token.begin;
   if (atFault && s.outlineAtFault) return *s.outlineAtFault;
-  const std::optional<RestartPoint> restart = RestartOf(s.fault, s.tokens);
+  const FaultFacts::Restart* restart = RestartOf(s.fault, s.tokens);
   const bool seeded = restart && restart->at < offset;
   ConstructOutline outline = seeded ? ConstructOutline(*restart) : ConstructOutline();
   Outline out;
   std::vector<std::optional<std::size_t>> starts;  // one for each open construct
   bool statementNext = false;  // the next token starts a statement of the innermost
   if (seeded) {
-    // A ';' (or the body's BEGIN) stands before the restart's token, as a
-    // ';' before the keyword of each unit opened inside a heading: there
-    // each heading's statements last started.
-    for (std::size_t i = 1; i < restart->units.size(); ++i) starts.push_back(restart->units[i]);
-    starts.push_back(restart->at);
-    statementNext = true;
+    // Each construct open at the restart but the innermost was last in the
+    // middle of the statement that the next one belongs to.
+    for (std::size_t i = 1; i < restart->open.size(); ++i)
+      starts.push_back(static_cast<std::size_t>(restart->open[i].statement));
+    if (!restart->open.empty()) starts.emplace_back(restart->inStatement);
+    statementNext = restart->startsStatement;
   }
-  for (const ScannedToken& t : s.tokens.Between(seeded ? restart->at : 0, offset)) {
+  for (const ScannedToken& t : s.tokens.Between(seeded ? static_cast<std::size_t>(restart->at) : 0, offset)) {
     const std::size_t before = outline.open.size();
     const auto inner = outline.Innermost();
     if (t.kind == symEnd && inner)

@@ -95,7 +95,10 @@ TEST(HintText, ReadFromTheRestartAsFromTheStart) {
       "MODULE m;\nVAR a;\nPROCEDURE p;\n  VAR b;\n  PROCEDURE q;\n  BEGIN\n    b := 1\n  END q;\n"
       "BEGIN\n  WHILE b < 1 DO\n    IF a = 1 THEN q END\n    ELSE b := 2 END\n  END\nEND p;\n"
       "PROCEDURE r;\nBEGIN\n  BEGIN a := 1 END\nEND r;\nCONST c = 1;\nBEGIN\n  p;\n"
-      "  IF a = c THEN r END\nEND m;\n"};
+      "  IF a = c THEN r END\nEND m;\n",
+      "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN\n    a := 2\n  END\n  ELSEIF a = 2 THEN\n"
+      "    WHILE a < 9 DO\n      BEGIN a := a + 1 END\n    END\n  END\n  ELSE\n"
+      "    IF a = 3 THEN a := 4 END ELSE a := 5 END;\n    WRITE a\n  END;\n  a := 6\nEND m;\n"};
   for (const auto& entry : std::filesystem::directory_iterator(PARSER_SOURCE_DIR "/examples"))
     if (entry.path().extension() == ".mod") {
       std::ifstream in(entry.path(), std::ios::binary);
@@ -121,7 +124,7 @@ TEST(HintText, ReadFromTheRestartAsFromTheStart) {
       if (at > 0 && program[at - 1] != '\n' && program[at - 1] != '\r' &&
           !(program[at] == ' ' && at > 0 && program[at - 1] != ' '))
         continue;
-      for (const std::string_view stray : {"zz ", "END ", "; ", "BEGIN "}) {
+      for (const std::string_view stray : {"zz ", "END ", "; ", "BEGIN ", "ELSE ", "THEN "}) {
         std::string text = program;
         text.insert(at, stray);
         const CheckResult r = CheckText(text, hints);
