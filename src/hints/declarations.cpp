@@ -38,8 +38,11 @@ static bool WrittenElsewhere(std::string_view bytes, ScannedToken at) {
   const std::string_view name = NameText(bytes, at);
   const std::size_t n = name.size();
   if (n == 0) return true;
+  // The module's name in its heading declares nothing a use can name.
+  const auto module = ModuleNameToken(bytes);
+  const std::size_t heading = module ? module->begin : npos;
   const auto writtenAt = [&](std::size_t pos) {
-    return pos != at.begin && EqualFolded(bytes.substr(pos, n), name);
+    return pos != at.begin && pos != heading && EqualFolded(bytes.substr(pos, n), name);
   };
   if (n < 4) {
     const char upper = Upper(name[0]);
@@ -90,7 +93,7 @@ std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, ScannedTok
     if (t.begin == at.begin)
       for (const Unit& u : walk.units) openAtUse.push_back(u.id);
     if (OpensSection(word)) section = word;
-    if (t.begin == at.begin || !SameName(bytes, t, at) || !IsNameStart(s.text.Byte(t.begin)))
+    if (t.kind != symIdent || t.begin == at.begin || !SameName(bytes, t, at))
       continue;
     const ScannedToken* before = i > 0 ? &all[i - 1] : nullptr;
     const ScannedToken* after = i + 1 < all.size() ? &all[i + 1] : nullptr;
