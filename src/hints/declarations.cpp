@@ -26,7 +26,7 @@ static bool OpensSection(TSymbol word) {
 }
 
 // Whether the name of `at` is written anywhere in the text but at `at`, as a
-// token or inside one, letter case aside. For the usual unknown name, one
+// word of its own (a token, or one inside a comment), letter case aside. For the usual unknown name, one
 // written once, this spares reading and walking all the text's tokens: a
 // search of its bytes costs far less. A name of four characters or more is
 // searched for by Horspool's search, which moves on by up to its length at
@@ -41,8 +41,14 @@ static bool WrittenElsewhere(std::string_view bytes, ScannedToken at) {
   // The module's name in its heading declares nothing a use can name.
   const auto module = ModuleNameToken(bytes);
   const std::size_t heading = module ? module->begin : npos;
+  // As a word of its own: a token of that name (one longer than names are
+  // kept may go on past them).
   const auto writtenAt = [&](std::size_t pos) {
-    return pos != at.begin && pos != heading && EqualFolded(bytes.substr(pos, n), name);
+    const bool wordStarts = pos == 0 || !IsNameChar(static_cast<unsigned char>(bytes[pos - 1]));
+    const bool wordEnds = n == kMaxIdLength || pos + n == bytes.size() ||
+                          !IsNameChar(static_cast<unsigned char>(bytes[pos + n]));
+    return pos != at.begin && pos != heading && wordStarts && wordEnds &&
+           EqualFolded(bytes.substr(pos, n), name);
   };
   if (n < 4) {
     const char upper = Upper(name[0]);
