@@ -40,6 +40,12 @@ const AXE = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.mi
 const DESKTOP = { width: 1280, height: 800 };
 const PHONE = { width: 375, height: 667 };
 const PHONES = [PHONE, { width: 360, height: 640 }, { width: 390, height: 844 }];
+// Phones held sideways, the smallest of them first, and a low desktop window.
+const LANDSCAPE_PHONES = [{ width: 568, height: 320 }, { width: 667, height: 375 }, { width: 844, height: 390 }];
+const LOW_DESKTOP = { width: 1280, height: 600 };
+// A phone's context: its viewport, touch, and the page's viewport meta
+// tag applied.
+const asPhone = (viewport) => ({ viewport, isMobile: true, hasTouch: true });
 
 // A fresh page of the served site in a context of its own (its own
 // storage), with every console error, page error and request kept.
@@ -360,33 +366,59 @@ test("a finding, clicked or chosen with the keyboard, puts the cursor on its tok
   await closePage(page);
 });
 
+// Whether the box of `selector` lies wholly inside the window.
+function inWindow(page, selector) {
+  return page.evaluate((s) => {
+    const box = document.querySelector(s).getBoundingClientRect();
+    return box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight && box.right <= innerWidth;
+  }, selector);
+}
+
 test("an error out of sight after a check: the control over the editor, in the window, brings it into view", async () => {
   const text = typical(5000).replace("  WRITE total\n", "  WRITE totl\n");
   const line = text.split("\n").indexOf("  WRITE totl") + 1;
-  for (const viewport of [DESKTOP, ...PHONES]) {
+  const sizes = [[DESKTOP, { viewport: DESKTOP }], [LOW_DESKTOP, { viewport: LOW_DESKTOP }],
+                 ...[...PHONES, ...LANDSCAPE_PHONES].map((v) => [v, asPhone(v)])];
+  for (const [viewport, options] of sizes) {
     const size = `${viewport.width}x${viewport.height}`;
-    const { page, errors } = await openPage(undefined, { viewport });
+    const { page, errors } = await openPage(undefined, options);
     await load(page, text);
     assert.equal(await page.isVisible("#show-fault"), true, size);
     assert.equal(await page.textContent("#show-fault"), `Show the error on line ${line}`);
     assert.equal(await inEditorView(page, ".cm-lintRange-error"), false, size);
     // The editor's bottom, and with it the control, inside the window as
-    // the page opens.
-    const inWindow = (s) => page.evaluate((selector) => {
-      const box = document.querySelector(selector).getBoundingClientRect();
-      return box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight && box.right <= innerWidth;
-    }, s);
-    assert.equal(await inWindow("#editor"), true, `${size}: the editor in the window`);
-    assert.equal(await inWindow("#show-fault"), true, `${size}: the control in the window`);
+    // the page opens; the editor still shows several lines.
+    assert.equal(await inWindow(page, "#editor"), true, `${size}: the editor in the window`);
+    assert.equal(await inWindow(page, "#show-fault"), true, `${size}: the control in the window`);
+    const lines = await page.$eval(".cm-scroller", (e) => e.clientHeight / document.querySelector(".cm-line").offsetHeight);
+    assert.ok(lines >= 7, `${size}: the editor shows ${lines} lines`);
     await page.click("#show-fault");
     assert.deepEqual(await selection(page), { line, text: "totl", focused: true }, size);
     assert.equal(await inEditorView(page, ".cm-lintRange-error"), true, size);
     // The editor scrolled, not the page.
-    assert.equal(await inWindow("#editor"), true, `${size}: the editor still in the window`);
+    assert.equal(await inWindow(page, "#editor"), true, `${size}: the editor still in the window`);
     await page.waitForSelector("#show-fault", { state: "hidden" });
     // An error in sight needs no control.
     await load(page, "MODULE M;\nBEGIN\n  WRITE y\nEND M;\n");
     assert.equal(await page.isVisible("#show-fault"), false, size);
+    assert.deepEqual(errors, []);
+    await closePage(page);
+  }
+});
+
+test("on a phone held sideways the introduction starts folded; unfolded, the editor gives way, its bottom in the window", async () => {
+  for (const viewport of LANDSCAPE_PHONES) {
+    const size = `${viewport.width}x${viewport.height}`;
+    const { page, errors } = await openPage(undefined, asPhone(viewport));
+    assert.equal(await page.$eval("#intro", (e) => e.open), false, size);
+    const top = () => page.$eval("#editor", (e) => e.getBoundingClientRect().top);
+    const folded = await top();
+    await page.click("#intro summary");
+    // Once the page has the editor's new place, the editor fits below it.
+    await page.waitForFunction((t) => parseFloat(getComputedStyle(document.documentElement)
+      .getPropertyValue("--editor-top")) > t, folded);
+    assert.ok(await top() > folded, size);
+    assert.equal(await inWindow(page, "#editor"), true, `${size}: the editor in the window, unfolded`);
     assert.deepEqual(errors, []);
     await closePage(page);
   }
