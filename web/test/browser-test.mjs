@@ -353,6 +353,28 @@ test("each finding names its token's line and column in characters; a note expla
   await closePage(page);
 });
 
+test("a failure report: the list says it in an English sentence, the status line keeps the exact report", async () => {
+  const { page, errors } = await openPage();
+  const limit = await page.evaluate(() => window.parserPage.state.nesting);
+  const cases = [
+    // program, the finding's place and sentence in the list, the status line
+    [NESTINGS.paren(100 * limit), "Line 1, column", "Stack overflow", STACK_OVERFLOW.replace("\r", "")],
+    [examples.find((e) => e.name === "number-too-large").text, "Line 2, column 15",
+     "'2147483648' is not a valid integer",
+     "Exception ConversionFailure in Modul parser bei 00000000.\n'2147483648' ist kein gültiger Integerwert.\n"],
+  ];
+  for (const [text, place, sentence, shown] of cases) {
+    await load(page, text);
+    const finding = page.locator("#findings > li");
+    assert.equal(await finding.count(), 1, sentence);
+    assert.ok((await finding.locator(".finding-place").textContent()).startsWith(place), sentence);
+    assert.equal(await finding.locator(".message-text").textContent(), sentence);
+    assert.equal(await status(page), shown, sentence);
+  }
+  assert.deepEqual(errors, []);
+  await closePage(page);
+});
+
 test("a finding, clicked or chosen with the keyboard, puts the cursor on its token in the editor", async () => {
   const { page, errors } = await openPage();
   // A warning first (line 3), then the error (line 4).
@@ -717,10 +739,20 @@ async function axeViolations(page) {
     .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
-test("axe-core finds no serious or critical violation: at load, with a fault shown, a link offered, in dark mode", async () => {
+test("axe-core finds no serious or critical violation: at load, with a fault shown, a link offered, go to line asked, in dark mode, at phone width", async () => {
   const showFault = (text) => async (page) => {
     await load(page, text);
     await page.click("#share");
+  };
+  // A fault whose hint carries a fix, its button shown.
+  const showFix = async (page) => {
+    await showFault("MODULE M;\nVAR x;\nBEGIN\n  x = 1\nEND M;\n")(page);
+    await page.locator("#findings button.fix").waitFor();
+  };
+  const askLine = async (page) => {
+    await load(page, typical(300));
+    await page.click("#goto-line");
+    await page.getByRole("textbox", { name: "Go to line" }).waitFor();
   };
   // A link's program offered beside the student's own.
   const offerLink = async (page) => {
@@ -730,15 +762,22 @@ test("axe-core finds no serious or critical violation: at load, with a fault sho
     await page.waitForSelector("body[data-ready]");
     await page.waitForSelector("#link-offer", { state: "visible" });
   };
+  const phone = asPhone(PHONE);
   const states = [
-    ["at load, light", "light", null],
-    ["a fault with a fix shown, light", "light", showFault("MODULE M;\nVAR x;\nBEGIN\n  x = 1\nEND M;\n")],
-    ["a link offered, light", "light", offerLink],
-    ["at load, dark", "dark", null],
-    ["a fault shown, dark", "dark", showFault(UNKNOWN_AT_LINE_END)],
+    // the state, the context's options, how the page gets there
+    ["at load, light", {}, null],
+    ["a fault with a fix shown, light", {}, showFix],
+    ["a link offered, light", {}, offerLink],
+    ["go to line asked, light", {}, askLine],
+    ["at load, dark", { colorScheme: "dark" }, null],
+    ["a fault shown, dark", { colorScheme: "dark" }, showFault(UNKNOWN_AT_LINE_END)],
+    ["a fault with a fix shown, dark", { colorScheme: "dark" }, showFix],
+    ["at load, phone", phone, null],
+    ["a fault with a fix shown, phone", phone, showFix],
+    ["go to line asked, phone", phone, askLine],
   ];
-  for (const [name, colorScheme, prepare] of states) {
-    const { page, errors } = await openPage(undefined, { colorScheme, bypassCSP: true });
+  for (const [name, options, prepare] of states) {
+    const { page, errors } = await openPage(undefined, { colorScheme: "light", ...options, bypassCSP: true });
     if (prepare) await prepare(page);
     assert.deepEqual(await axeViolations(page), [], name);
     assert.deepEqual(errors, []);
