@@ -5,8 +5,9 @@
 // mark; nesting past the limit gives the report and the page checks on; the
 // page works opened from its folder as well; it links the licences of what
 // it bundles. Then what a student meets: the finding's place and the
-// console's lines, findings that take the cursor to their token, the fault
-// brought into view at desktop and phone sizes, go to line from anywhere,
+// console's lines, a failure report's English sentence, findings that take
+// the cursor to their token, the fault brought into view at desktop sizes
+// and on phones held upright or sideways, go to line from anywhere,
 // the program kept across a reload and shared as a link, a link that never
 // replaces the student's own program unasked, Tab in the editor, the
 // example list, the fix button, the page at phone width and in dark mode,
