@@ -503,9 +503,10 @@ window.addEventListener("keydown", (event) => {
   }
 });
 
-// On a narrow screen (style.css's narrow layout) the introduction starts
-// folded, so that the editor starts near the top.
-if (window.matchMedia("(max-width: 40rem)").matches) byId("intro").open = false;
+// On a narrow or a low window the introduction starts folded, so that the
+// editor starts near the top; style.css says which windows are so (--intro).
+const introStyle = getComputedStyle(document.documentElement).getPropertyValue("--intro");
+if (introStyle.trim() === "folded") byId("intro").open = false;
 
 // The editor's height is what the window leaves below it (style.css): the
 // page keeps --editor-top at the editor's place in the page as what is

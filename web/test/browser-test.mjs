@@ -5,8 +5,9 @@
 // mark; nesting past the limit gives the report and the page checks on; the
 // page works opened from its folder as well; it links the licences of what
 // it bundles. Then what a student meets: the finding's place and the
-// console's lines, findings that take the cursor to their token, the fault
-// brought into view at desktop and phone sizes, go to line from anywhere,
+// console's lines, a failure report's English sentence, findings that take
+// the cursor to their token, the fault brought into view at desktop sizes
+// and on phones held upright or sideways, go to line from anywhere,
 // the program kept across a reload and shared as a link, a link that never
 // replaces the student's own program unasked, Tab in the editor, the
 // example list, the fix button, the page at phone width and in dark mode,
@@ -40,6 +41,12 @@ const AXE = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.mi
 const DESKTOP = { width: 1280, height: 800 };
 const PHONE = { width: 375, height: 667 };
 const PHONES = [PHONE, { width: 360, height: 640 }, { width: 390, height: 844 }];
+// Phones held sideways, the smallest of them first, and a low desktop window.
+const LANDSCAPE_PHONES = [{ width: 568, height: 320 }, { width: 667, height: 375 }, { width: 844, height: 390 }];
+const LOW_DESKTOP = { width: 1280, height: 600 };
+// A phone's context: its viewport, touch, and the page's viewport meta
+// tag applied.
+const asPhone = (viewport) => ({ viewport, isMobile: true, hasTouch: true });
 
 // A fresh page of the served site in a context of its own (its own
 // storage), with every console error, page error and request kept.
@@ -347,6 +354,28 @@ test("each finding names its token's line and column in characters; a note expla
   await closePage(page);
 });
 
+test("a failure report: the list says it in an English sentence, the status line keeps the exact report", async () => {
+  const { page, errors } = await openPage();
+  const limit = await page.evaluate(() => window.parserPage.state.nesting);
+  const cases = [
+    // program, the finding's place and sentence in the list, the status line
+    [NESTINGS.paren(100 * limit), "Line 1, column", "Stack overflow", STACK_OVERFLOW.replace("\r", "")],
+    [examples.find((e) => e.name === "number-too-large").text, "Line 2, column 15",
+     "'2147483648' is not a valid integer",
+     "Exception ConversionFailure in Modul parser bei 00000000.\n'2147483648' ist kein gültiger Integerwert.\n"],
+  ];
+  for (const [text, place, sentence, shown] of cases) {
+    await load(page, text);
+    const finding = page.locator("#findings > li");
+    assert.equal(await finding.count(), 1, sentence);
+    assert.ok((await finding.locator(".finding-place").textContent()).startsWith(place), sentence);
+    assert.equal(await finding.locator(".message-text").textContent(), sentence);
+    assert.equal(await status(page), shown, sentence);
+  }
+  assert.deepEqual(errors, []);
+  await closePage(page);
+});
+
 test("a finding, clicked or chosen with the keyboard, puts the cursor on its token in the editor", async () => {
   const { page, errors } = await openPage();
   // A warning first (line 3), then the error (line 4).
@@ -360,33 +389,59 @@ test("a finding, clicked or chosen with the keyboard, puts the cursor on its tok
   await closePage(page);
 });
 
+// Whether the box of `selector` lies wholly inside the window.
+function inWindow(page, selector) {
+  return page.evaluate((s) => {
+    const box = document.querySelector(s).getBoundingClientRect();
+    return box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight && box.right <= innerWidth;
+  }, selector);
+}
+
 test("an error out of sight after a check: the control over the editor, in the window, brings it into view", async () => {
   const text = typical(5000).replace("  WRITE total\n", "  WRITE totl\n");
   const line = text.split("\n").indexOf("  WRITE totl") + 1;
-  for (const viewport of [DESKTOP, ...PHONES]) {
+  const sizes = [[DESKTOP, { viewport: DESKTOP }], [LOW_DESKTOP, { viewport: LOW_DESKTOP }],
+                 ...[...PHONES, ...LANDSCAPE_PHONES].map((v) => [v, asPhone(v)])];
+  for (const [viewport, options] of sizes) {
     const size = `${viewport.width}x${viewport.height}`;
-    const { page, errors } = await openPage(undefined, { viewport });
+    const { page, errors } = await openPage(undefined, options);
     await load(page, text);
     assert.equal(await page.isVisible("#show-fault"), true, size);
     assert.equal(await page.textContent("#show-fault"), `Show the error on line ${line}`);
     assert.equal(await inEditorView(page, ".cm-lintRange-error"), false, size);
     // The editor's bottom, and with it the control, inside the window as
-    // the page opens.
-    const inWindow = (s) => page.evaluate((selector) => {
-      const box = document.querySelector(selector).getBoundingClientRect();
-      return box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight && box.right <= innerWidth;
-    }, s);
-    assert.equal(await inWindow("#editor"), true, `${size}: the editor in the window`);
-    assert.equal(await inWindow("#show-fault"), true, `${size}: the control in the window`);
+    // the page opens; the editor still shows several lines.
+    assert.equal(await inWindow(page, "#editor"), true, `${size}: the editor in the window`);
+    assert.equal(await inWindow(page, "#show-fault"), true, `${size}: the control in the window`);
+    const lines = await page.$eval(".cm-scroller", (e) => e.clientHeight / document.querySelector(".cm-line").offsetHeight);
+    assert.ok(lines >= 7, `${size}: the editor shows ${lines} lines`);
     await page.click("#show-fault");
     assert.deepEqual(await selection(page), { line, text: "totl", focused: true }, size);
     assert.equal(await inEditorView(page, ".cm-lintRange-error"), true, size);
     // The editor scrolled, not the page.
-    assert.equal(await inWindow("#editor"), true, `${size}: the editor still in the window`);
+    assert.equal(await inWindow(page, "#editor"), true, `${size}: the editor still in the window`);
     await page.waitForSelector("#show-fault", { state: "hidden" });
     // An error in sight needs no control.
     await load(page, "MODULE M;\nBEGIN\n  WRITE y\nEND M;\n");
     assert.equal(await page.isVisible("#show-fault"), false, size);
+    assert.deepEqual(errors, []);
+    await closePage(page);
+  }
+});
+
+test("on a phone held sideways the introduction starts folded; unfolded, the editor gives way, its bottom in the window", async () => {
+  for (const viewport of LANDSCAPE_PHONES) {
+    const size = `${viewport.width}x${viewport.height}`;
+    const { page, errors } = await openPage(undefined, asPhone(viewport));
+    assert.equal(await page.$eval("#intro", (e) => e.open), false, size);
+    const top = () => page.$eval("#editor", (e) => e.getBoundingClientRect().top);
+    const folded = await top();
+    await page.click("#intro summary");
+    // Once the page has the editor's new place, the editor fits below it.
+    await page.waitForFunction((t) => parseFloat(getComputedStyle(document.documentElement)
+      .getPropertyValue("--editor-top")) > t, folded);
+    assert.ok(await top() > folded, size);
+    assert.equal(await inWindow(page, "#editor"), true, `${size}: the editor in the window, unfolded`);
     assert.deepEqual(errors, []);
     await closePage(page);
   }
@@ -685,10 +740,20 @@ async function axeViolations(page) {
     .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
-test("axe-core finds no serious or critical violation: at load, with a fault shown, a link offered, in dark mode", async () => {
+test("axe-core finds no serious or critical violation: at load, with a fault shown, a link offered, go to line asked, in dark mode, at phone width", async () => {
   const showFault = (text) => async (page) => {
     await load(page, text);
     await page.click("#share");
+  };
+  // A fault whose hint carries a fix, its button shown.
+  const showFix = async (page) => {
+    await showFault("MODULE M;\nVAR x;\nBEGIN\n  x = 1\nEND M;\n")(page);
+    await page.locator("#findings button.fix").waitFor();
+  };
+  const askLine = async (page) => {
+    await load(page, typical(300));
+    await page.click("#goto-line");
+    await page.getByRole("textbox", { name: "Go to line" }).waitFor();
   };
   // A link's program offered beside the student's own.
   const offerLink = async (page) => {
@@ -698,15 +763,22 @@ test("axe-core finds no serious or critical violation: at load, with a fault sho
     await page.waitForSelector("body[data-ready]");
     await page.waitForSelector("#link-offer", { state: "visible" });
   };
+  const phone = asPhone(PHONE);
   const states = [
-    ["at load, light", "light", null],
-    ["a fault with a fix shown, light", "light", showFault("MODULE M;\nVAR x;\nBEGIN\n  x = 1\nEND M;\n")],
-    ["a link offered, light", "light", offerLink],
-    ["at load, dark", "dark", null],
-    ["a fault shown, dark", "dark", showFault(UNKNOWN_AT_LINE_END)],
+    // the state, the context's options, how the page gets there
+    ["at load, light", {}, null],
+    ["a fault with a fix shown, light", {}, showFix],
+    ["a link offered, light", {}, offerLink],
+    ["go to line asked, light", {}, askLine],
+    ["at load, dark", { colorScheme: "dark" }, null],
+    ["a fault shown, dark", { colorScheme: "dark" }, showFault(UNKNOWN_AT_LINE_END)],
+    ["a fault with a fix shown, dark", { colorScheme: "dark" }, showFix],
+    ["at load, phone", phone, null],
+    ["a fault with a fix shown, phone", phone, showFix],
+    ["go to line asked, phone", phone, askLine],
   ];
-  for (const [name, colorScheme, prepare] of states) {
-    const { page, errors } = await openPage(undefined, { colorScheme, bypassCSP: true });
+  for (const [name, options, prepare] of states) {
+    const { page, errors } = await openPage(undefined, { colorScheme: "light", ...options, bypassCSP: true });
     if (prepare) await prepare(page);
     assert.deepEqual(await axeViolations(page), [], name);
     assert.deepEqual(errors, []);
