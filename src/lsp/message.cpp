@@ -73,6 +73,24 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
+// The member names that the builder acts on, told apart once per key
+// rather than compared as text at every value.
+enum class Name : std::uint8_t { kOther, kParams, kContentChanges, kText, kRange, kRangeLength, kStart, kEnd, kLine, kCharacter };
+
+constexpr std::pair<std::string_view, Name> kNames[] = {
+    {"params", Name::kParams}, {"contentChanges", Name::kContentChanges},
+    {"text", Name::kText},     {"range", Name::kRange},
+    {"rangeLength", Name::kRangeLength}, {"start", Name::kStart},
+    {"end", Name::kEnd},       {"line", Name::kLine},
+    {"character", Name::kCharacter},
+};
+
+Name NameOf(std::string_view key) {
+  for (const auto& [text, name] : kNames)
+    if (key == text) return name;
+  return Name::kOther;
+}
+
 // Builds the tree from RapidJSON's events, as nlohmann-json's parse would
 // build it, and, where asked, takes the edits of params.contentChanges as
 // records.
@@ -80,11 +98,15 @@ bool IsUtf8(std::string_view text) {
 // Before changing this, run the many-edit figures of bench/lsp_bench.
 class Builder {
  public:
-  explicit Builder(bool takeChanges) : takeChanges_(takeChanges) {}
+  // `maxDepth` bounds the nesting of the tree, for a read on the
+  // program's own stack.
+  Builder(bool takeChanges, std::size_t maxDepth) : takeChanges_(takeChanges), maxDepth_(maxDepth) {}
 
   Json root;
   std::optional<std::vector<TextChange>> changes;
-  bool gaveUp = false;  // an edit of an unusual shape: read again without records
+  // An edit of an unusual shape, or a body nested deeper than maxDepth:
+  // read again without records.
+  bool gaveUp = false;
 
   bool Null() { return level_ < 0 ? Value(nullptr) : Scalar(); }
   bool Bool(bool value) { return level_ < 0 ? Value(value) : Scalar(); }
@@ -99,7 +121,7 @@ class Builder {
     const std::string_view value(data, size);
     if (!IsUtf8(value)) return false;
     if (level_ < 0) return Value(std::string(value));
-    if (level_ == kEntry && key_ == "text") {
+    if (level_ == kEntry && name_ == Name::kText) {
       entry_.change.text.assign(value);
       entry_.hasText = true;
       return true;
@@ -109,7 +131,8 @@ class Builder {
 
   bool StartObject() {
     if (level_ < 0) {
-      const bool params = stack_.size() == 1 && key_ == "params";
+      if (stack_.size() >= maxDepth_) return GiveUp();
+      const bool params = stack_.size() == 1 && name_ == Name::kParams;
       Json* object = Open(Json::object());
       if (params) {
         if (params_ && takeChanges_) return GiveUp();  // params twice: read it all alike
@@ -122,13 +145,13 @@ class Builder {
       entry_ = {};
       return true;
     }
-    if (level_ == kEntry && key_ == "range" && !entry_.range) {
+    if (level_ == kEntry && name_ == Name::kRange && !entry_.range) {
       level_ = kRange;
       entry_.range = true;
       return true;
     }
-    if (level_ == kRange && (key_ == "start" || key_ == "end")) {
-      which_ = key_ == "start" ? 0 : 1;
+    if (level_ == kRange && (name_ == Name::kStart || name_ == Name::kEnd)) {
+      which_ = name_ == Name::kStart ? 0 : 1;
       if (entry_.seen[which_]) return GiveUp();
       entry_.seen[which_] = true;
       level_ = kPosition;
@@ -157,9 +180,9 @@ class Builder {
   }
 
   bool StartArray() {
-    if (level_ >= 0) return GiveUp();
+    if (level_ >= 0 || stack_.size() >= maxDepth_) return GiveUp();
     const bool edits = takeChanges_ && !changes && params_ && stack_.size() == 2 && stack_.back() == params_ &&
-                       key_ == "contentChanges";
+                       name_ == Name::kContentChanges;
     Open(Json::array());
     if (edits) {
       changes.emplace();
@@ -173,10 +196,14 @@ class Builder {
     return Close();
   }
 
+  // The key stays in the body's bytes, where the reader decoded it, until
+  // the read is over.
   bool Key(const char* data, rapidjson::SizeType size, bool) {
-    key_.assign(data, size);
-    if (!IsUtf8(key_)) return false;
-    if (level_ == kEntry) return Member(key_ == "text" ? 0 : key_ == "range" ? 1 : key_ == "rangeLength" ? 2 : 3);
+    key_ = std::string_view(data, size);
+    name_ = NameOf(key_);
+    // The names looked for are ASCII.
+    if (name_ == Name::kOther && !IsUtf8(key_)) return false;
+    if (level_ == kEntry) return Member(name_);
     return true;
   }
 
@@ -211,7 +238,8 @@ class Builder {
 
   // A member of an edit: one of the three it may name once; any other is
   // passed over as the handler passes over it, if it is no object or array.
-  bool Member(int which) {
+  bool Member(Name name) {
+    const int which = name == Name::kText ? 0 : name == Name::kRange ? 1 : name == Name::kRangeLength ? 2 : 3;
     if (which == 3) return true;
     if (entry_.named[which]) return GiveUp();
     entry_.named[which] = true;
@@ -222,15 +250,15 @@ class Builder {
   // handler reads only those, so it passes over any other member, but one
   // of them of another type is refused there.
   bool Scalar() {
-    if (level_ == kEntry) return key_ == "text" || key_ == "range" ? GiveUp() : true;
-    if (level_ == kRange) return key_ == "start" || key_ == "end" ? GiveUp() : true;
-    if (level_ == kPosition) return key_ == "line" || key_ == "character" ? GiveUp() : true;
+    if (level_ == kEntry) return name_ == Name::kText || name_ == Name::kRange ? GiveUp() : true;
+    if (level_ == kRange) return name_ == Name::kStart || name_ == Name::kEnd ? GiveUp() : true;
+    if (level_ == kPosition) return name_ == Name::kLine || name_ == Name::kCharacter ? GiveUp() : true;
     return GiveUp();
   }
 
   bool Number(std::int64_t value) {
-    if (level_ == kPosition && (key_ == "line" || key_ == "character")) {
-      const int member = key_ == "line" ? 0 : 1;
+    if (level_ == kPosition && (name_ == Name::kLine || name_ == Name::kCharacter)) {
+      const int member = name_ == Name::kLine ? 0 : 1;
       if (entry_.member[which_][member]) return GiveUp();
       entry_.member[which_][member] = true;
       entry_.value[which_][member] = value;
@@ -270,8 +298,10 @@ class Builder {
   }
 
   const bool takeChanges_;
+  const std::size_t maxDepth_;
   std::vector<Json*> stack_;
-  std::string key_;
+  std::string_view key_;
+  Name name_ = Name::kOther;
   Json* params_ = nullptr;
   int level_ = -1;
   int which_ = 0;
@@ -280,17 +310,24 @@ class Builder {
 
 
 // The flags of every read: the strings decoded in the body's own bytes
-// (no copy of a whole document on the reader's stack), the reader's own
-// stack rather than the program's (a body may nest as deep as it likes),
-// numbers to the last bit, as nlohmann-json reads them. The UTF-8 is
-// checked on the strings handed over (IsUtf8), which leaves the reader its
-// fast scan of plain text.
-constexpr unsigned kReadFlags =
-    rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+// (no copy of a whole document on the reader's stack), numbers to the last
+// bit, as nlohmann-json reads them. The UTF-8 is checked on the strings
+// handed over (IsUtf8), which leaves the reader its fast scan of plain text.
+constexpr unsigned kReadFlags = rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag;
+
+// A body may nest as deep as it likes, so the reader keeps its place on a
+// stack of its own (the iterative flag). That costs it about twice the
+// time of its plain descent on the program's stack, which for the 20000
+// edits of a multi-cursor change is more than the check of the text; so a
+// body that has a copy to be read again from is first read the plain way,
+// as deep as kPlainDepth.
+constexpr std::size_t kPlainDepth = 256;
+constexpr std::size_t kAnyDepth = std::numeric_limits<std::size_t>::max();
 
 // Reads `body` into `builder`, overwriting it; false if it is no JSON or
 // the builder gave up. The body ends at a NUL byte, if it has one, as
 // nlohmann-json ends it.
+template <unsigned kFlags>
 bool Read(std::string& body, Builder& builder) {
   // RapidJSON scans a string in aligned sixteen-byte loads, which may reach
   // past the body's end (never past a page): they stay in its own room. The
@@ -298,25 +335,34 @@ bool Read(std::string& body, Builder& builder) {
   if (body.capacity() < body.size() + kBodySlack) body.reserve(body.size() + kBodySlack);
   rapidjson::Reader reader;
   rapidjson::InsituStringStream stream(body.data());
-  return !reader.Parse<kReadFlags>(stream, builder).IsError();
+  return !reader.Parse<kFlags>(stream, builder).IsError();
+}
+
+// Reads `body` into a tree alone, however deep it nests.
+Message ReadTree(std::string& body) {
+  Builder tree(/*takeChanges=*/false, kAnyDepth);
+  if (!Read<kReadFlags | rapidjson::kParseIterativeFlag>(body, tree)) return {Json(Json::value_t::discarded), std::nullopt};
+  return {std::move(tree.root), std::nullopt};
 }
 
 }  // namespace
 
+// Before changing this, run the many-edit and full-sync figures of
+// bench/lsp_bench.
 Message ReadMessage(std::string body) {
-  // Kept for a second read, which the first read's overwriting would spoil.
-  const bool mayReadAgain = body.find("\"contentChanges\"") != std::string::npos;
-  std::string copy = mayReadAgain ? body : std::string();
-  Builder builder(/*takeChanges=*/true);
-  const bool read = Read(body, builder);
+  // Only a body that names contentChanges may need a second read, which
+  // the first read's overwriting would spoil: it is kept for that.
+  if (body.find("\"contentChanges\"") == std::string::npos) return ReadTree(body);
+  std::string copy = body;
+  Builder builder(/*takeChanges=*/true, kPlainDepth);
+  const bool read = Read<kReadFlags>(body, builder);
   if (read && (!builder.changes || builder.root["method"] == "textDocument/didChange"))
     return {std::move(builder.root), std::move(builder.changes)};
   if (!read && !builder.gaveUp) return {Json(Json::value_t::discarded), std::nullopt};
-  // Edits of an unusual shape, or in a message that is no didChange: the
-  // tree alone, for the handler to read as it reads any params.
-  Builder tree(/*takeChanges=*/false);
-  if (!Read(copy, tree)) return {Json(Json::value_t::discarded), std::nullopt};
-  return {std::move(tree.root), std::nullopt};
+  // Edits of an unusual shape, a message that is no didChange, or one
+  // nested too deep for the plain read: the tree alone, for the handler
+  // to read as it reads any params.
+  return ReadTree(copy);
 }
 
 }  // namespace lsp

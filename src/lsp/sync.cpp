@@ -227,28 +227,40 @@ class Edits {
   bool Gather(TextRange range, std::string_view with) {
     if (range.end < range.start) return false;
     const LineIndex& lines = document_.Lines();
-    std::size_t start, end;
+    TextLocation start, end;
+    // The byte before the change in the text as it will be: the last of
+    // the change before it, where this one starts at that one's end.
+    std::optional<char> before;
     if (pending_.empty()) {
-      start = lines.Offset(range.start, encoding_);
-      end = lines.Offset(range.end, encoding_);
-      if (end < start) return false;
+      start = lines.Locate(range.start, encoding_);
+      end = lines.Locate(range.end, encoding_);
+      if (end.offset < start.offset) return false;
     } else if (order_ != Order::FirstToLast && range.end < firstStart_) {
       // Before every change gathered: the text there is as it was.
-      start = lines.Offset(range.start, encoding_);
-      end = lines.Offset(range.end, encoding_);
-      if (end >= pending_.back().start) return false;
+      start = lines.Locate(range.start, encoding_);
+      end = lines.Locate(range.end, encoding_);
+      if (end.offset >= pending_.back().start) return false;
       order_ = Order::LastToFirst;
     } else if (order_ != Order::LastToFirst && lastEndNow_ < range.start) {
-      start = lines.Offset(Then(range.start), encoding_);
-      end = lines.Offset(Then(range.end), encoding_);
-      if (start <= pending_.back().end || end < start) return false;
+      start = lines.Locate(Then(range.start), encoding_);
+      end = lines.Locate(Then(range.end), encoding_);
+      const Pending& last = pending_.back();
+      if (start.offset < last.end || end.offset < start.offset) return false;
+      if (start.offset == last.end) {
+        // Clamped to the last change's end (past its line's end, or past
+        // the text's): this one follows that one's text there, if it has
+        // any; where it changes nothing, it is passed over.
+        if (with.empty() && end.offset == start.offset) return true;
+        if (last.text.empty()) return false;
+        before = last.text.back();
+      }
       order_ = Order::FirstToLast;
     } else {
       return false;
     }
-    if (JoinsLineEnds(start, end, with)) return false;
+    if (JoinsLineEnds(start.offset, end.offset, with, before)) return false;
     // Where the change starts and ends in the text as it is now.
-    const TextPosition startThen = lines.TextPositionAt(start, encoding_);
+    const TextPosition startThen = start.position;
     TextPosition startNow = startThen;
     if (order_ == Order::FirstToLast) {
       if (startThen.line == lastEndThen_.line)
@@ -259,8 +271,8 @@ class Edits {
     if (pending_.empty()) firstStart_ = startThen;
     if (order_ == Order::LastToFirst) firstStart_ = startThen;
     lastEndNow_ = Past(startNow, with, encoding_);
-    lastEndThen_ = lines.TextPositionAt(end, encoding_);
-    pending_.push_back({start, end, with});
+    lastEndThen_ = end.position;
+    pending_.push_back({start.offset, end.offset, with});
     return true;
   }
 
@@ -273,10 +285,11 @@ class Edits {
   }
 
   // Whether replacing bytes [start, end) by `with` could put a CR and an LF
-  // side by side, which would make two line ends one.
-  bool JoinsLineEnds(std::size_t start, std::size_t end, std::string_view with) const {
+  // side by side, which would make two line ends one; `byteBefore` is the
+  // byte before them where it is not the text's.
+  bool JoinsLineEnds(std::size_t start, std::size_t end, std::string_view with, std::optional<char> byteBefore) const {
     const std::string& text = document_.text;
-    const char before = start > 0 ? text[start - 1] : '\0';
+    const char before = byteBefore ? *byteBefore : start > 0 ? text[start - 1] : '\0';
     const char after = end < text.size() ? text[end] : '\0';
     const char first = with.empty() ? after : with.front();
     const char last = with.empty() ? before : with.back();
