@@ -3,6 +3,7 @@
 #include "lsp/framing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -115,7 +116,9 @@ class Builder {
   bool Uint(unsigned value) { return Unsigned(value); }
   bool Int64(std::int64_t value) { return Signed(value); }
   bool Uint64(std::uint64_t value) { return Unsigned(value); }
-  bool Double(double value) { return level_ < 0 ? Value(value) : Scalar(); }
+  // nlohmann-json refuses a number past the largest double, which the
+  // reader takes as infinite.
+  bool Double(double value) { return std::isfinite(value) && (level_ < 0 ? Value(value) : Scalar()); }
   bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not asked for
   bool String(const char* data, rapidjson::SizeType size, bool) {
     const std::string_view value(data, size);

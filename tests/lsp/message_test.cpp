@@ -36,7 +36,8 @@ TEST(LspMessage, ReadsLongStringsAsTheLibraryDoes) {
        R"({"a":")" + filler + R"(","b":["x",")" + filler + R"(Z",""],"c":{"d":"\u0000\u0002"}})"},
       {"a long member name", R"({")" + filler + R"(":1,"b":")" + filler + R"("})"},
       {"escaped control characters", R"({"x":"\u0000\u0001","t":")" + filler + R"("})"},
-      {"numbers", R"({"n":[-0,1.5,0.1,1E-2,18446744073709551615,18446744073709551616,-9223372036854775808]})"},
+      {"numbers", R"({"n":[-0,1.5,0.1,1E-2,18446744073709551615,18446744073709551616,-9223372036854775808,)"
+                  R"(-9223372036854775809,2.2250738585072011e-308,4.9e-324,1e-400,-0.0,123456789012345678901234567890]})"},
       // Refused, by both.
       {"a lone low surrogate", DidOpen(filler + "\\udc00")},
       {"a high surrogate alone", DidOpen(filler + "\\ud800x")},
@@ -53,6 +54,7 @@ TEST(LspMessage, ReadsLongStringsAsTheLibraryDoes) {
       {"broken after the string", DidOpen(filler) + ","},
       {"a raw NUL after the body (the end for both)", DidOpen(filler) + std::string(1, '\0') + "x"},
       {"a number too large", R"({"n":1e400})"},
+      {"a number just past the largest double", R"({"n":[1.7976931348623157e308,1.8e308]})"},
       {"a name that is no UTF-8", "{\"\xff\":1}"},
   };
   for (const Case& c : kCases) {
@@ -62,6 +64,8 @@ TEST(LspMessage, ReadsLongStringsAsTheLibraryDoes) {
     EXPECT_EQ(got.is_discarded(), expected.is_discarded());
     if (!expected.is_discarded()) {
       EXPECT_TRUE(got == expected);
+      // Of the same types too: 1 and 1.0, 0 and -0.0 compare equal.
+      EXPECT_EQ(got.dump(), expected.dump());
     }
   }
 }
