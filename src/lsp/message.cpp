@@ -92,6 +92,27 @@ Name NameOf(std::string_view key) {
   return Name::kOther;
 }
 
+// The flags of every read: the strings decoded in the body's own bytes
+// (no copy of a whole document on the reader's stack). The UTF-8 is checked
+// on the strings handed over (IsUtf8), which leaves the reader its fast
+// scan of plain text.
+constexpr unsigned kReadFlags = rapidjson::kParseInsituFlag;
+
+// A tree is read as nlohmann-json reads it: numbers to the last bit, and
+// as deep as the body nests (so the reader keeps its place on a stack of
+// its own rather than the program's).
+constexpr unsigned kTreeFlags = kReadFlags | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+
+// Both cost the 20000 edits of a multi-cursor change more than the check
+// of the text: the reader's own stack takes about twice the time of its
+// plain descent, and reading to the last bit copies every digit. So a body
+// of edits, which has a copy to be read again from, is first read the plain
+// way, as deep as kPlainDepth; its builder gives up where that would not
+// read it as nlohmann-json does (deeper, or a number with a fraction or an
+// exponent, which no edit has), and the copy is then read as a tree.
+constexpr unsigned kEditFlags = kReadFlags;
+constexpr std::size_t kPlainDepth = 256;
+
 // Builds the tree from RapidJSON's events, as nlohmann-json's parse would
 // build it, and, where asked, takes the edits of params.contentChanges as
 // records.
@@ -99,14 +120,14 @@ Name NameOf(std::string_view key) {
 // Before changing this, run the many-edit figures of bench/lsp_bench.
 class Builder {
  public:
-  // `maxDepth` bounds the nesting of the tree, for a read on the
-  // program's own stack.
-  Builder(bool takeChanges, std::size_t maxDepth) : takeChanges_(takeChanges), maxDepth_(maxDepth) {}
+  // One that takes the changes reads with kEditFlags, else kTreeFlags.
+  explicit Builder(bool takeChanges)
+      : takeChanges_(takeChanges), maxDepth_(takeChanges ? kPlainDepth : std::numeric_limits<std::size_t>::max()) {}
 
   Json root;
   std::optional<std::vector<TextChange>> changes;
-  // An edit of an unusual shape, or a body nested deeper than maxDepth:
-  // read again without records.
+  // An edit of an unusual shape, or a body that the plain read would not
+  // read exactly: read again as a tree.
   bool gaveUp = false;
 
   bool Null() { return level_ < 0 ? Value(nullptr) : Scalar(); }
@@ -118,7 +139,10 @@ class Builder {
   bool Uint64(std::uint64_t value) { return Unsigned(value); }
   // nlohmann-json refuses a number past the largest double, which the
   // reader takes as infinite.
-  bool Double(double value) { return std::isfinite(value) && (level_ < 0 ? Value(value) : Scalar()); }
+  bool Double(double value) {
+    if (takeChanges_) return GiveUp();  // not read to the last bit
+    return std::isfinite(value) && (level_ < 0 ? Value(value) : Scalar());
+  }
   bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not asked for
   bool String(const char* data, rapidjson::SizeType size, bool) {
     const std::string_view value(data, size);
@@ -312,21 +336,6 @@ class Builder {
 };
 
 
-// The flags of every read: the strings decoded in the body's own bytes
-// (no copy of a whole document on the reader's stack), numbers to the last
-// bit, as nlohmann-json reads them. The UTF-8 is checked on the strings
-// handed over (IsUtf8), which leaves the reader its fast scan of plain text.
-constexpr unsigned kReadFlags = rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag;
-
-// A body may nest as deep as it likes, so the reader keeps its place on a
-// stack of its own (the iterative flag). That costs it about twice the
-// time of its plain descent on the program's stack, which for the 20000
-// edits of a multi-cursor change is more than the check of the text; so a
-// body that has a copy to be read again from is first read the plain way,
-// as deep as kPlainDepth.
-constexpr std::size_t kPlainDepth = 256;
-constexpr std::size_t kAnyDepth = std::numeric_limits<std::size_t>::max();
-
 // Reads `body` into `builder`, overwriting it; false if it is no JSON or
 // the builder gave up. The body ends at a NUL byte, if it has one, as
 // nlohmann-json ends it.
@@ -341,10 +350,10 @@ bool Read(std::string& body, Builder& builder) {
   return !reader.Parse<kFlags>(stream, builder).IsError();
 }
 
-// Reads `body` into a tree alone, however deep it nests.
+// Reads `body` into a tree alone.
 Message ReadTree(std::string& body) {
-  Builder tree(/*takeChanges=*/false, kAnyDepth);
-  if (!Read<kReadFlags | rapidjson::kParseIterativeFlag>(body, tree)) return {Json(Json::value_t::discarded), std::nullopt};
+  Builder tree(/*takeChanges=*/false);
+  if (!Read<kTreeFlags>(body, tree)) return {Json(Json::value_t::discarded), std::nullopt};
   return {std::move(tree.root), std::nullopt};
 }
 
@@ -357,13 +366,13 @@ Message ReadMessage(std::string body) {
   // the first read's overwriting would spoil: it is kept for that.
   if (body.find("\"contentChanges\"") == std::string::npos) return ReadTree(body);
   std::string copy = body;
-  Builder builder(/*takeChanges=*/true, kPlainDepth);
-  const bool read = Read<kReadFlags>(body, builder);
+  Builder builder(/*takeChanges=*/true);
+  const bool read = Read<kEditFlags>(body, builder);
   if (read && (!builder.changes || builder.root["method"] == "textDocument/didChange"))
     return {std::move(builder.root), std::move(builder.changes)};
   if (!read && !builder.gaveUp) return {Json(Json::value_t::discarded), std::nullopt};
-  // Edits of an unusual shape, a message that is no didChange, or one
-  // nested too deep for the plain read: the tree alone, for the handler
+  // Edits of an unusual shape, a message that is no didChange, or one that
+  // the plain read would not read exactly: the tree alone, for the handler
   // to read as it reads any params.
   return ReadTree(copy);
 }

@@ -140,6 +140,14 @@ TEST(LspMessage, TakesTheEditsOfADidChangeAsRecords) {
        std::nullopt},
       {"a member twice", body("textDocument/didChange", R"([{"text":"a","text":"b"}])"), std::nullopt},
       {"no array", body("textDocument/didChange", R"({"text":"a"})"), std::nullopt},
+      // Numbers that only a reading to the last bit gets right.
+      {"fractions beside the edits",
+       body("textDocument/didChange", R"([{"text":"a"}],"x":[0.1,2.2250738585072011e-308,1.7976931348623157e308,)"
+                                      R"(9007199254740993.0,0.30000000000000004,5e-324,123456789012345678901234567890])"),
+       std::nullopt},
+      {"deeper than a plain read goes",
+       body("textDocument/didChange", R"([{"text":"a"}],"x":)" + std::string(1000, '[') + std::string(1000, ']')),
+       std::nullopt},
       {"another method", body("textDocument/didSave", R"([{"text":"a"}])"), std::nullopt},
   };
   for (const Case& c : kCases) {
@@ -149,6 +157,7 @@ TEST(LspMessage, TakesTheEditsOfADidChangeAsRecords) {
     ASSERT_EQ(message.changes.has_value(), c.records.has_value());
     if (!c.records) {
       EXPECT_TRUE(message.json == expected);
+      EXPECT_EQ(message.json.dump(), expected.dump());
       continue;
     }
     expected["params"]["contentChanges"] = Json::array();
