@@ -149,7 +149,7 @@ class Builder {
     if (!IsUtf8(value)) return false;
     if (level_ < 0) return Value(std::string(value));
     if (level_ == kEntry && name_ == Name::kText) {
-      entry_.change.text.assign(value);
+      changes->back().text.assign(value);
       entry_.hasText = true;
       return true;
     }
@@ -169,6 +169,9 @@ class Builder {
     }
     if (level_ == kArray) {
       level_ = kEntry;
+      // The record is made in place; an edit of an unusual shape drops
+      // them all.
+      changes->emplace_back();
       entry_ = {};
       return true;
     }
@@ -194,9 +197,8 @@ class Builder {
         if (entry_.range) {
           for (int i = 0; i < 2; ++i)
             if (!entry_.seen[i] || !entry_.member[i][0] || !entry_.member[i][1]) return GiveUp();
-          entry_.change.range = TextRange{{entry_.value[0][0], entry_.value[0][1]}, {entry_.value[1][0], entry_.value[1][1]}};
+          changes->back().range = TextRange{{entry_.value[0][0], entry_.value[0][1]}, {entry_.value[1][0], entry_.value[1][1]}};
         }
-        changes->push_back(std::move(entry_.change));
         level_ = kArray;
         return true;
       }
@@ -249,8 +251,8 @@ class Builder {
 
   // Where the reader is inside params.contentChanges, -1 outside it.
   enum Level : int { kArray = 0, kEntry, kRange, kPosition };
+  // What has been read of the edit whose record is changes->back().
   struct Entry {
-    TextChange change;
     bool hasText = false, range = false;
     bool seen[2] = {false, false};                  // start, end
     bool member[2][2] = {{false, false}, {false, false}};  // line, character of each
