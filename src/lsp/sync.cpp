@@ -181,6 +181,7 @@ class Edits {
     if (!change.range) {
       pending_.clear();
       order_ = Order::Any;
+      end_.reset();
       return document_.Assign(change.owned ? std::move(*change.owned) : std::string(change.text));
     }
     if (Gather(*change.range, change.text)) return;
@@ -192,6 +193,7 @@ class Edits {
     std::size_t end = lines.Offset(change.range->end, encoding_);
     if (end < start) std::swap(start, end);
     document_.Replace(start, end, change.text);
+    end_.reset();
   }
 
   // Makes the changes gathered, in one pass over the text.
@@ -213,6 +215,7 @@ class Edits {
     document_.Assign(std::move(text));
     pending_.clear();
     order_ = Order::Any;
+    end_.reset();
   }
 
  private:
@@ -226,24 +229,23 @@ class Edits {
   // it cannot be read so.
   bool Gather(TextRange range, std::string_view with) {
     if (range.end < range.start) return false;
-    const LineIndex& lines = document_.Lines();
     TextLocation start, end;
     // The byte before the change in the text as it will be: the last of
     // the change before it, where this one starts at that one's end.
     std::optional<char> before;
     if (pending_.empty()) {
-      start = lines.Locate(range.start, encoding_);
-      end = lines.Locate(range.end, encoding_);
+      start = Locate(range.start);
+      end = Locate(range.end);
       if (end.offset < start.offset) return false;
     } else if (order_ != Order::FirstToLast && range.end < firstStart_) {
       // Before every change gathered: the text there is as it was.
-      start = lines.Locate(range.start, encoding_);
-      end = lines.Locate(range.end, encoding_);
+      start = Locate(range.start);
+      end = Locate(range.end);
       if (end.offset >= pending_.back().start) return false;
       order_ = Order::LastToFirst;
     } else if (order_ != Order::LastToFirst && lastEndNow_ < range.start) {
-      start = lines.Locate(Then(range.start), encoding_);
-      end = lines.Locate(Then(range.end), encoding_);
+      start = Locate(Then(range.start));
+      end = Locate(Then(range.end));
       const Pending& last = pending_.back();
       if (start.offset < last.end || end.offset < start.offset) return false;
       if (start.offset == last.end) {
@@ -276,6 +278,16 @@ class Edits {
     return true;
   }
 
+  // Where `position` is in the text as it was. A position past its last
+  // line stands for its end, found once: edits past the end would each
+  // count the units of its last line again.
+  TextLocation Locate(TextPosition position) {
+    const LineIndex& lines = document_.Lines();
+    if (position.line < static_cast<std::int64_t>(lines.LineCount())) return lines.Locate(position, encoding_);
+    if (!end_) end_ = lines.Locate(position, encoding_);
+    return *end_;
+  }
+
   // A position in the text as it is now, after the last change gathered
   // (which came first to last), in the text as it was: lines below that
   // change are moved by the lines it added, and its last line by the units.
@@ -303,6 +315,7 @@ class Edits {
   TextPosition firstStart_;   // of the first change in the text, as it was
   TextPosition lastEndNow_;   // the end of the last change gathered, now
   TextPosition lastEndThen_;  // the same place in the text as it was
+  std::optional<TextLocation> end_;  // of the text as it was
 };
 
 }  // namespace
