@@ -35,6 +35,7 @@ TEST(LspMessage, ReadsLongStringsAsTheLibraryDoes) {
       {"two long strings and short ones",
        R"({"a":")" + filler + R"(","b":["x",")" + filler + R"(Z",""],"c":{"d":"\u0000\u0002"}})"},
       {"a long member name", R"({")" + filler + R"(":1,"b":")" + filler + R"("})"},
+      {"params named twice (the last one counts)", R"({"jsonrpc":"2.0","method":"x","params":{},"params":{"a":1}})"},
       {"escaped control characters", R"({"x":"\u0000\u0001","t":")" + filler + R"("})"},
       {"numbers", R"({"n":[-0,1.5,0.1,1E-2,18446744073709551615,18446744073709551616,-9223372036854775808,)"
                   R"(-9223372036854775809,2.2250738585072011e-308,4.9e-324,1e-400,-0.0,123456789012345678901234567890]})"},
