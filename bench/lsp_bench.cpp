@@ -314,10 +314,15 @@ FullSync FullSyncLatency(const Document& document, int runs) {
 
 constexpr int kManyEdits = 20000;
 
+// The order of the edits of one didChange.
+enum class EditOrder { LastToFirst, FirstToLast, PastTheEnd };
+
 // One didChange of kManyEdits one-character edits, a blank put at the
 // start of every other line and then taken away again, the edits sent last
-// to first or first to last; the median over `runs` changes.
-double ManyEditsLatency(const Document& document, int runs, bool lastToFirst) {
+// to first or first to last; or each on a line of its own past the text's
+// end, first to last, so that all stand at its end (the taking away there
+// changes nothing). The median over `runs` changes.
+double ManyEditsLatency(const Document& document, int runs, EditOrder order) {
   const int lines = static_cast<int>(std::count(document.text.begin(), document.text.end(), '\n'));
   if (lines < 2 * kManyEdits) {
     std::fprintf(stderr, "lsp_bench: the document has too few lines for %d edits\n", kManyEdits);
@@ -325,7 +330,9 @@ double ManyEditsLatency(const Document& document, int runs, bool lastToFirst) {
   }
   Json insert = Json::array(), remove = Json::array();
   for (int i = 0; i < kManyEdits; ++i) {
-    const int line = 2 * (lastToFirst ? kManyEdits - 1 - i : i);
+    const int line = order == EditOrder::LastToFirst ? 2 * (kManyEdits - 1 - i)
+                     : order == EditOrder::FirstToLast ? 2 * i
+                                                       : lines + 1 + i;
     const Json at0 = {{"line", line}, {"character", 0}};
     const Json at1 = {{"line", line}, {"character", 1}};
     insert.push_back({{"range", {{"start", at0}, {"end", at0}}}, {"text", " "}});
@@ -471,10 +478,13 @@ bool Measure(const Document& document, int changes) {
   std::printf(" one didChange of %d one-character edits (medians of %d):\n", kManyEdits, runs);
   char twiceWhole[64];
   std::snprintf(twiceWhole, sizeof twiceWhole, "2 x whole text %.3f", full.change);
-  met = Against("last to first -> publishDiagnostics", ManyEditsLatency(document, runs, true), twiceWhole,
-                2 * full.change) && met;
-  met = Against("first to last -> publishDiagnostics", ManyEditsLatency(document, runs, false), twiceWhole,
-                2 * full.change) && met;
+  const std::pair<const char*, EditOrder> orders[] = {
+      {"last to first -> publishDiagnostics", EditOrder::LastToFirst},
+      {"first to last -> publishDiagnostics", EditOrder::FirstToLast},
+      {"past the text's end -> publishDiagnostics", EditOrder::PastTheEnd},
+  };
+  for (const auto& [what, order] : orders)
+    met = Against(what, ManyEditsLatency(document, runs, order), twiceWhole, 2 * full.change) && met;
 
   std::printf(" each request after a change, to its reply (medians of %d):\n", runs);
   for (const RequestTiming& timing : RequestLatency(document, runs))

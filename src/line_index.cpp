@@ -34,29 +34,36 @@ std::size_t LineIndex::ContentEnd(std::size_t line) const {
 }
 
 std::size_t LineIndex::Offset(TextPosition position, TextEncoding encoding) const {
-  if (position.line < 0) return 0;
-  if (static_cast<std::size_t>(position.line) >= starts_.size()) return text_.size();
+  // Past the last line, the text's end: its position, which would need the
+  // last line counted, is not asked for.
+  if (position.line >= 0 && static_cast<std::size_t>(position.line) >= starts_.size()) return text_.size();
+  return Locate(position, encoding).offset;
+}
+
+TextLocation LineIndex::Locate(TextPosition position, TextEncoding encoding) const {
+  if (position.line < 0) return {};
+  if (static_cast<std::size_t>(position.line) >= starts_.size())
+    return {text_.size(), TextPositionAt(text_.size(), encoding)};
   const auto line = static_cast<std::size_t>(position.line);
-  std::size_t at = starts_[line];
+  const std::size_t start = starts_[line];
   const std::size_t end = ContentEnd(line);
+  std::size_t at = start;
   if (encoding == TextEncoding::Utf8) {
     at += static_cast<std::size_t>(
         std::clamp<std::int64_t>(position.character, 0, static_cast<std::int64_t>(end - at)));
     // A byte inside a character stands for that character's first byte.
-    while (at > starts_[line] && at < end &&
-           IsUtf8Continuation(static_cast<unsigned char>(text_[at])))
-      --at;
-    return at;
+    while (at > start && at < end && IsUtf8Continuation(static_cast<unsigned char>(text_[at]))) --at;
+    return {at, {position.line, static_cast<std::int64_t>(at - start)}};
   }
-  std::int64_t units = 0;
+  std::int64_t units = 0;  // before `at`
   while (at < end) {
-    const auto lead = static_cast<unsigned char>(text_[at]);
-    units += Utf16Units(lead);
-    if (units > position.character) break;
+    const std::int64_t next = units + Utf16Units(static_cast<unsigned char>(text_[at]));
+    if (next > position.character) break;
+    units = next;
     ++at;
     while (at < end && IsUtf8Continuation(static_cast<unsigned char>(text_[at]))) ++at;
   }
-  return at;
+  return {at, {position.line, units}};
 }
 
 TextPosition LineIndex::TextPositionAt(std::size_t offset, TextEncoding encoding) const {

@@ -34,6 +34,14 @@ struct TextRange {
   bool operator==(const TextRange&) const = default;
 };
 
+// A position's byte offset in a text and the position of that offset: the
+// position itself where it names a place in the text, else where it is
+// clamped to.
+struct TextLocation {
+  std::size_t offset = 0;
+  TextPosition position;
+};
+
 // Where each line of a text starts and where its content ends (before its
 // line end). Made once per version of a text; the text must outlive it.
 class LineIndex {
@@ -50,6 +58,9 @@ class LineIndex {
   // end, a character past the line's content its end, a character inside a
   // character of more than one code unit its first byte.
   std::size_t Offset(TextPosition position, TextEncoding encoding) const;
+  // That offset and TextPositionAt of it, found at once: the line is the
+  // position's own, so no search for it is needed.
+  TextLocation Locate(TextPosition position, TextEncoding encoding) const;
   // The position of byte `offset` (at most the text's size).
   TextPosition TextPositionAt(std::size_t offset, TextEncoding encoding) const;
 

@@ -3,6 +3,7 @@
 #include "lsp/framing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -73,6 +74,45 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
+// The member names that the builder acts on, told apart once per key
+// rather than compared as text at every value.
+enum class Name : std::uint8_t { kOther, kParams, kContentChanges, kText, kRange, kRangeLength, kStart, kEnd, kLine, kCharacter };
+
+constexpr std::pair<std::string_view, Name> kNames[] = {
+    {"params", Name::kParams}, {"contentChanges", Name::kContentChanges},
+    {"text", Name::kText},     {"range", Name::kRange},
+    {"rangeLength", Name::kRangeLength}, {"start", Name::kStart},
+    {"end", Name::kEnd},       {"line", Name::kLine},
+    {"character", Name::kCharacter},
+};
+
+Name NameOf(std::string_view key) {
+  for (const auto& [text, name] : kNames)
+    if (key == text) return name;
+  return Name::kOther;
+}
+
+// The flags of every read: the strings decoded in the body's own bytes
+// (no copy of a whole document on the reader's stack). The UTF-8 is checked
+// on the strings handed over (IsUtf8), which leaves the reader its fast
+// scan of plain text.
+constexpr unsigned kReadFlags = rapidjson::kParseInsituFlag;
+
+// A tree is read as nlohmann-json reads it: numbers to the last bit, and
+// as deep as the body nests (so the reader keeps its place on a stack of
+// its own rather than the program's).
+constexpr unsigned kTreeFlags = kReadFlags | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+
+// Both cost the 20000 edits of a multi-cursor change more than the check
+// of the text: the reader's own stack takes about twice the time of its
+// plain descent, and reading to the last bit copies every digit. So a body
+// of edits, which has a copy to be read again from, is first read the plain
+// way, as deep as kPlainDepth; its builder gives up where that would not
+// read it as nlohmann-json does (deeper, or a number with a fraction or an
+// exponent, which no edit has), and the copy is then read as a tree.
+constexpr unsigned kEditFlags = kReadFlags;
+constexpr std::size_t kPlainDepth = 256;
+
 // Builds the tree from RapidJSON's events, as nlohmann-json's parse would
 // build it, and, where asked, takes the edits of params.contentChanges as
 // records.
@@ -80,11 +120,15 @@ bool IsUtf8(std::string_view text) {
 // Before changing this, run the many-edit figures of bench/lsp_bench.
 class Builder {
  public:
-  explicit Builder(bool takeChanges) : takeChanges_(takeChanges) {}
+  // One that takes the changes reads with kEditFlags, else kTreeFlags.
+  explicit Builder(bool takeChanges)
+      : takeChanges_(takeChanges), maxDepth_(takeChanges ? kPlainDepth : std::numeric_limits<std::size_t>::max()) {}
 
   Json root;
   std::optional<std::vector<TextChange>> changes;
-  bool gaveUp = false;  // an edit of an unusual shape: read again without records
+  // An edit of an unusual shape, or a body that the plain read would not
+  // read exactly: read again as a tree.
+  bool gaveUp = false;
 
   bool Null() { return level_ < 0 ? Value(nullptr) : Scalar(); }
   bool Bool(bool value) { return level_ < 0 ? Value(value) : Scalar(); }
@@ -93,14 +137,19 @@ class Builder {
   bool Uint(unsigned value) { return Unsigned(value); }
   bool Int64(std::int64_t value) { return Signed(value); }
   bool Uint64(std::uint64_t value) { return Unsigned(value); }
-  bool Double(double value) { return level_ < 0 ? Value(value) : Scalar(); }
+  // nlohmann-json refuses a number past the largest double, which the
+  // reader takes as infinite.
+  bool Double(double value) {
+    if (takeChanges_) return GiveUp();  // not read to the last bit
+    return std::isfinite(value) && (level_ < 0 ? Value(value) : Scalar());
+  }
   bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not asked for
   bool String(const char* data, rapidjson::SizeType size, bool) {
     const std::string_view value(data, size);
     if (!IsUtf8(value)) return false;
     if (level_ < 0) return Value(std::string(value));
-    if (level_ == kEntry && key_ == "text") {
-      entry_.change.text.assign(value);
+    if (level_ == kEntry && name_ == Name::kText) {
+      changes->back().text.assign(value);
       entry_.hasText = true;
       return true;
     }
@@ -109,7 +158,8 @@ class Builder {
 
   bool StartObject() {
     if (level_ < 0) {
-      const bool params = stack_.size() == 1 && key_ == "params";
+      if (stack_.size() >= maxDepth_) return GiveUp();
+      const bool params = stack_.size() == 1 && name_ == Name::kParams;
       Json* object = Open(Json::object());
       if (params) {
         if (params_ && takeChanges_) return GiveUp();  // params twice: read it all alike
@@ -119,16 +169,19 @@ class Builder {
     }
     if (level_ == kArray) {
       level_ = kEntry;
+      // The record is made in place; an edit of an unusual shape drops
+      // them all.
+      changes->emplace_back();
       entry_ = {};
       return true;
     }
-    if (level_ == kEntry && key_ == "range" && !entry_.range) {
+    if (level_ == kEntry && name_ == Name::kRange && !entry_.range) {
       level_ = kRange;
       entry_.range = true;
       return true;
     }
-    if (level_ == kRange && (key_ == "start" || key_ == "end")) {
-      which_ = key_ == "start" ? 0 : 1;
+    if (level_ == kRange && (name_ == Name::kStart || name_ == Name::kEnd)) {
+      which_ = name_ == Name::kStart ? 0 : 1;
       if (entry_.seen[which_]) return GiveUp();
       entry_.seen[which_] = true;
       level_ = kPosition;
@@ -144,9 +197,8 @@ class Builder {
         if (entry_.range) {
           for (int i = 0; i < 2; ++i)
             if (!entry_.seen[i] || !entry_.member[i][0] || !entry_.member[i][1]) return GiveUp();
-          entry_.change.range = TextRange{{entry_.value[0][0], entry_.value[0][1]}, {entry_.value[1][0], entry_.value[1][1]}};
+          changes->back().range = TextRange{{entry_.value[0][0], entry_.value[0][1]}, {entry_.value[1][0], entry_.value[1][1]}};
         }
-        changes->push_back(std::move(entry_.change));
         level_ = kArray;
         return true;
       }
@@ -157,9 +209,9 @@ class Builder {
   }
 
   bool StartArray() {
-    if (level_ >= 0) return GiveUp();
+    if (level_ >= 0 || stack_.size() >= maxDepth_) return GiveUp();
     const bool edits = takeChanges_ && !changes && params_ && stack_.size() == 2 && stack_.back() == params_ &&
-                       key_ == "contentChanges";
+                       name_ == Name::kContentChanges;
     Open(Json::array());
     if (edits) {
       changes.emplace();
@@ -173,10 +225,14 @@ class Builder {
     return Close();
   }
 
+  // The key stays in the body's bytes, where the reader decoded it, until
+  // the read is over.
   bool Key(const char* data, rapidjson::SizeType size, bool) {
-    key_.assign(data, size);
-    if (!IsUtf8(key_)) return false;
-    if (level_ == kEntry) return Member(key_ == "text" ? 0 : key_ == "range" ? 1 : key_ == "rangeLength" ? 2 : 3);
+    key_ = std::string_view(data, size);
+    name_ = NameOf(key_);
+    // The names looked for are ASCII.
+    if (name_ == Name::kOther && !IsUtf8(key_)) return false;
+    if (level_ == kEntry) return Member(name_);
     return true;
   }
 
@@ -195,8 +251,8 @@ class Builder {
 
   // Where the reader is inside params.contentChanges, -1 outside it.
   enum Level : int { kArray = 0, kEntry, kRange, kPosition };
+  // What has been read of the edit whose record is changes->back().
   struct Entry {
-    TextChange change;
     bool hasText = false, range = false;
     bool seen[2] = {false, false};                  // start, end
     bool member[2][2] = {{false, false}, {false, false}};  // line, character of each
@@ -211,7 +267,8 @@ class Builder {
 
   // A member of an edit: one of the three it may name once; any other is
   // passed over as the handler passes over it, if it is no object or array.
-  bool Member(int which) {
+  bool Member(Name name) {
+    const int which = name == Name::kText ? 0 : name == Name::kRange ? 1 : name == Name::kRangeLength ? 2 : 3;
     if (which == 3) return true;
     if (entry_.named[which]) return GiveUp();
     entry_.named[which] = true;
@@ -222,15 +279,15 @@ class Builder {
   // handler reads only those, so it passes over any other member, but one
   // of them of another type is refused there.
   bool Scalar() {
-    if (level_ == kEntry) return key_ == "text" || key_ == "range" ? GiveUp() : true;
-    if (level_ == kRange) return key_ == "start" || key_ == "end" ? GiveUp() : true;
-    if (level_ == kPosition) return key_ == "line" || key_ == "character" ? GiveUp() : true;
+    if (level_ == kEntry) return name_ == Name::kText || name_ == Name::kRange ? GiveUp() : true;
+    if (level_ == kRange) return name_ == Name::kStart || name_ == Name::kEnd ? GiveUp() : true;
+    if (level_ == kPosition) return name_ == Name::kLine || name_ == Name::kCharacter ? GiveUp() : true;
     return GiveUp();
   }
 
   bool Number(std::int64_t value) {
-    if (level_ == kPosition && (key_ == "line" || key_ == "character")) {
-      const int member = key_ == "line" ? 0 : 1;
+    if (level_ == kPosition && (name_ == Name::kLine || name_ == Name::kCharacter)) {
+      const int member = name_ == Name::kLine ? 0 : 1;
       if (entry_.member[which_][member]) return GiveUp();
       entry_.member[which_][member] = true;
       entry_.value[which_][member] = value;
@@ -270,8 +327,10 @@ class Builder {
   }
 
   const bool takeChanges_;
+  const std::size_t maxDepth_;
   std::vector<Json*> stack_;
-  std::string key_;
+  std::string_view key_;
+  Name name_ = Name::kOther;
   Json* params_ = nullptr;
   int level_ = -1;
   int which_ = 0;
@@ -279,18 +338,10 @@ class Builder {
 };
 
 
-// The flags of every read: the strings decoded in the body's own bytes
-// (no copy of a whole document on the reader's stack), the reader's own
-// stack rather than the program's (a body may nest as deep as it likes),
-// numbers to the last bit, as nlohmann-json reads them. The UTF-8 is
-// checked on the strings handed over (IsUtf8), which leaves the reader its
-// fast scan of plain text.
-constexpr unsigned kReadFlags =
-    rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
-
 // Reads `body` into `builder`, overwriting it; false if it is no JSON or
 // the builder gave up. The body ends at a NUL byte, if it has one, as
 // nlohmann-json ends it.
+template <unsigned kFlags>
 bool Read(std::string& body, Builder& builder) {
   // RapidJSON scans a string in aligned sixteen-byte loads, which may reach
   // past the body's end (never past a page): they stay in its own room. The
@@ -298,25 +349,34 @@ bool Read(std::string& body, Builder& builder) {
   if (body.capacity() < body.size() + kBodySlack) body.reserve(body.size() + kBodySlack);
   rapidjson::Reader reader;
   rapidjson::InsituStringStream stream(body.data());
-  return !reader.Parse<kReadFlags>(stream, builder).IsError();
+  return !reader.Parse<kFlags>(stream, builder).IsError();
+}
+
+// Reads `body` into a tree alone.
+Message ReadTree(std::string& body) {
+  Builder tree(/*takeChanges=*/false);
+  if (!Read<kTreeFlags>(body, tree)) return {Json(Json::value_t::discarded), std::nullopt};
+  return {std::move(tree.root), std::nullopt};
 }
 
 }  // namespace
 
+// Before changing this, run the many-edit and full-sync figures of
+// bench/lsp_bench.
 Message ReadMessage(std::string body) {
-  // Kept for a second read, which the first read's overwriting would spoil.
-  const bool mayReadAgain = body.find("\"contentChanges\"") != std::string::npos;
-  std::string copy = mayReadAgain ? body : std::string();
+  // Only a body that names contentChanges may need a second read, which
+  // the first read's overwriting would spoil: it is kept for that.
+  if (body.find("\"contentChanges\"") == std::string::npos) return ReadTree(body);
+  std::string copy = body;
   Builder builder(/*takeChanges=*/true);
-  const bool read = Read(body, builder);
+  const bool read = Read<kEditFlags>(body, builder);
   if (read && (!builder.changes || builder.root["method"] == "textDocument/didChange"))
     return {std::move(builder.root), std::move(builder.changes)};
   if (!read && !builder.gaveUp) return {Json(Json::value_t::discarded), std::nullopt};
-  // Edits of an unusual shape, or in a message that is no didChange: the
-  // tree alone, for the handler to read as it reads any params.
-  Builder tree(/*takeChanges=*/false);
-  if (!Read(copy, tree)) return {Json(Json::value_t::discarded), std::nullopt};
-  return {std::move(tree.root), std::nullopt};
+  // Edits of an unusual shape, a message that is no didChange, or one that
+  // the plain read would not read exactly: the tree alone, for the handler
+  // to read as it reads any params.
+  return ReadTree(copy);
 }
 
 }  // namespace lsp

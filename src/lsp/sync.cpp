@@ -181,6 +181,7 @@ class Edits {
     if (!change.range) {
       pending_.clear();
       order_ = Order::Any;
+      end_.reset();
       return document_.Assign(change.owned ? std::move(*change.owned) : std::string(change.text));
     }
     if (Gather(*change.range, change.text)) return;
@@ -192,6 +193,7 @@ class Edits {
     std::size_t end = lines.Offset(change.range->end, encoding_);
     if (end < start) std::swap(start, end);
     document_.Replace(start, end, change.text);
+    end_.reset();
   }
 
   // Makes the changes gathered, in one pass over the text.
@@ -213,6 +215,7 @@ class Edits {
     document_.Assign(std::move(text));
     pending_.clear();
     order_ = Order::Any;
+    end_.reset();
   }
 
  private:
@@ -226,29 +229,40 @@ class Edits {
   // it cannot be read so.
   bool Gather(TextRange range, std::string_view with) {
     if (range.end < range.start) return false;
-    const LineIndex& lines = document_.Lines();
-    std::size_t start, end;
+    TextLocation start, end;
+    // The byte before the change in the text as it will be: the last of
+    // the change before it, where this one starts at that one's end.
+    std::optional<char> before;
     if (pending_.empty()) {
-      start = lines.Offset(range.start, encoding_);
-      end = lines.Offset(range.end, encoding_);
-      if (end < start) return false;
+      start = Locate(range.start);
+      end = Locate(range.end);
+      if (end.offset < start.offset) return false;
     } else if (order_ != Order::FirstToLast && range.end < firstStart_) {
       // Before every change gathered: the text there is as it was.
-      start = lines.Offset(range.start, encoding_);
-      end = lines.Offset(range.end, encoding_);
-      if (end >= pending_.back().start) return false;
+      start = Locate(range.start);
+      end = Locate(range.end);
+      if (end.offset >= pending_.back().start) return false;
       order_ = Order::LastToFirst;
     } else if (order_ != Order::LastToFirst && lastEndNow_ < range.start) {
-      start = lines.Offset(Then(range.start), encoding_);
-      end = lines.Offset(Then(range.end), encoding_);
-      if (start <= pending_.back().end || end < start) return false;
+      start = Locate(Then(range.start));
+      end = Locate(Then(range.end));
+      const Pending& last = pending_.back();
+      if (start.offset < last.end || end.offset < start.offset) return false;
+      if (start.offset == last.end) {
+        // Clamped to the last change's end (past its line's end, or past
+        // the text's): this one follows that one's text there, if it has
+        // any; where it changes nothing, it is passed over.
+        if (with.empty() && end.offset == start.offset) return true;
+        if (last.text.empty()) return false;
+        before = last.text.back();
+      }
       order_ = Order::FirstToLast;
     } else {
       return false;
     }
-    if (JoinsLineEnds(start, end, with)) return false;
+    if (JoinsLineEnds(start.offset, end.offset, with, before)) return false;
     // Where the change starts and ends in the text as it is now.
-    const TextPosition startThen = lines.TextPositionAt(start, encoding_);
+    const TextPosition startThen = start.position;
     TextPosition startNow = startThen;
     if (order_ == Order::FirstToLast) {
       if (startThen.line == lastEndThen_.line)
@@ -259,9 +273,19 @@ class Edits {
     if (pending_.empty()) firstStart_ = startThen;
     if (order_ == Order::LastToFirst) firstStart_ = startThen;
     lastEndNow_ = Past(startNow, with, encoding_);
-    lastEndThen_ = lines.TextPositionAt(end, encoding_);
-    pending_.push_back({start, end, with});
+    lastEndThen_ = end.position;
+    pending_.push_back({start.offset, end.offset, with});
     return true;
+  }
+
+  // Where `position` is in the text as it was. A position past its last
+  // line stands for its end, found once: edits past the end would each
+  // count the units of its last line again.
+  TextLocation Locate(TextPosition position) {
+    const LineIndex& lines = document_.Lines();
+    if (position.line < static_cast<std::int64_t>(lines.LineCount())) return lines.Locate(position, encoding_);
+    if (!end_) end_ = lines.Locate(position, encoding_);
+    return *end_;
   }
 
   // A position in the text as it is now, after the last change gathered
@@ -273,10 +297,11 @@ class Edits {
   }
 
   // Whether replacing bytes [start, end) by `with` could put a CR and an LF
-  // side by side, which would make two line ends one.
-  bool JoinsLineEnds(std::size_t start, std::size_t end, std::string_view with) const {
+  // side by side, which would make two line ends one; `byteBefore` is the
+  // byte before them where it is not the text's.
+  bool JoinsLineEnds(std::size_t start, std::size_t end, std::string_view with, std::optional<char> byteBefore) const {
     const std::string& text = document_.text;
-    const char before = start > 0 ? text[start - 1] : '\0';
+    const char before = byteBefore ? *byteBefore : start > 0 ? text[start - 1] : '\0';
     const char after = end < text.size() ? text[end] : '\0';
     const char first = with.empty() ? after : with.front();
     const char last = with.empty() ? before : with.back();
@@ -290,6 +315,7 @@ class Edits {
   TextPosition firstStart_;   // of the first change in the text, as it was
   TextPosition lastEndNow_;   // the end of the last change gathered, now
   TextPosition lastEndThen_;  // the same place in the text as it was
+  std::optional<TextLocation> end_;  // of the text as it was
 };
 
 }  // namespace

@@ -35,8 +35,10 @@ TEST(LspMessage, ReadsLongStringsAsTheLibraryDoes) {
       {"two long strings and short ones",
        R"({"a":")" + filler + R"(","b":["x",")" + filler + R"(Z",""],"c":{"d":"\u0000\u0002"}})"},
       {"a long member name", R"({")" + filler + R"(":1,"b":")" + filler + R"("})"},
+      {"params named twice (the last one counts)", R"({"jsonrpc":"2.0","method":"x","params":{},"params":{"a":1}})"},
       {"escaped control characters", R"({"x":"\u0000\u0001","t":")" + filler + R"("})"},
-      {"numbers", R"({"n":[-0,1.5,0.1,1E-2,18446744073709551615,18446744073709551616,-9223372036854775808]})"},
+      {"numbers", R"({"n":[-0,1.5,0.1,1E-2,18446744073709551615,18446744073709551616,-9223372036854775808,)"
+                  R"(-9223372036854775809,2.2250738585072011e-308,4.9e-324,1e-400,-0.0,123456789012345678901234567890]})"},
       // Refused, by both.
       {"a lone low surrogate", DidOpen(filler + "\\udc00")},
       {"a high surrogate alone", DidOpen(filler + "\\ud800x")},
@@ -53,6 +55,7 @@ TEST(LspMessage, ReadsLongStringsAsTheLibraryDoes) {
       {"broken after the string", DidOpen(filler) + ","},
       {"a raw NUL after the body (the end for both)", DidOpen(filler) + std::string(1, '\0') + "x"},
       {"a number too large", R"({"n":1e400})"},
+      {"a number just past the largest double", R"({"n":[1.7976931348623157e308,1.8e308]})"},
       {"a name that is no UTF-8", "{\"\xff\":1}"},
   };
   for (const Case& c : kCases) {
@@ -62,6 +65,8 @@ TEST(LspMessage, ReadsLongStringsAsTheLibraryDoes) {
     EXPECT_EQ(got.is_discarded(), expected.is_discarded());
     if (!expected.is_discarded()) {
       EXPECT_TRUE(got == expected);
+      // Of the same types too: 1 and 1.0, 0 and -0.0 compare equal.
+      EXPECT_EQ(got.dump(), expected.dump());
     }
   }
 }
@@ -136,6 +141,14 @@ TEST(LspMessage, TakesTheEditsOfADidChangeAsRecords) {
        std::nullopt},
       {"a member twice", body("textDocument/didChange", R"([{"text":"a","text":"b"}])"), std::nullopt},
       {"no array", body("textDocument/didChange", R"({"text":"a"})"), std::nullopt},
+      // Numbers that only a reading to the last bit gets right.
+      {"fractions beside the edits",
+       body("textDocument/didChange", R"([{"text":"a"}],"x":[0.1,2.2250738585072011e-308,1.7976931348623157e308,)"
+                                      R"(9007199254740993.0,0.30000000000000004,5e-324,123456789012345678901234567890])"),
+       std::nullopt},
+      {"deeper than a plain read goes",
+       body("textDocument/didChange", R"([{"text":"a"}],"x":)" + std::string(1000, '[') + std::string(1000, ']')),
+       std::nullopt},
       {"another method", body("textDocument/didSave", R"([{"text":"a"}])"), std::nullopt},
   };
   for (const Case& c : kCases) {
@@ -145,6 +158,7 @@ TEST(LspMessage, TakesTheEditsOfADidChangeAsRecords) {
     ASSERT_EQ(message.changes.has_value(), c.records.has_value());
     if (!c.records) {
       EXPECT_TRUE(message.json == expected);
+      EXPECT_EQ(message.json.dump(), expected.dump());
       continue;
     }
     expected["params"]["contentChanges"] = Json::array();

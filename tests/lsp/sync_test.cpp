@@ -242,7 +242,8 @@ TEST(LspSync, AppliesIncrementalChangesInOrder) {
   struct Case {
     const char* name;
     Json changes;
-    std::string text;  // after the changes, from "MODULE m;\r\nBEGIN\r\nEND m;"
+    std::string text;  // after the changes, from `start`
+    std::string start = "MODULE m;\r\nBEGIN\r\nEND m;";
   };
   const Case kCases[] = {
       {"insert", {{{"range", Range(1, 5, 1, 5)}, {"text", " WRITE 1"}}}, "MODULE m;\r\nBEGIN WRITE 1\r\nEND m;"},
@@ -256,11 +257,31 @@ TEST(LspSync, AppliesIncrementalChangesInOrder) {
       {"a malformed change leaves the text as it was",
        {{{"range", Range(0, 0, 0, 6)}, {"text", ""}}, {{"range", {{"start", Pos(0, 0)}}}, {"text", ""}}},
        "MODULE m;\r\nBEGIN\r\nEND m;"},
+      // Edits in order whose ranges reach past a line's end or the text's,
+      // clamped to where the edit before them ended: each comes after that
+      // one's text, and one that changes nothing changes nothing.
+      {"in order past the text's end",
+       {{{"range", Range(5, 0, 5, 0)}, {"text", "X"}}, {{"range", Range(6, 0, 6, 1)}, {"text", ""}},
+        {{"range", Range(7, 0, 7, 0)}, {"text", "Y"}}, {{"range", Range(8, 0, 8, 0)}, {"text", "Z\r"}}},
+       "a\rb\rcXYZ\r", "a\rb\rc"},
+      {"in order past a line's end",
+       {{{"range", Range(0, 1, 0, 1)}, {"text", "x"}}, {{"range", Range(0, 9, 1, 0)}, {"text", "y"}}}, "axyb\rc",
+       "a\rb\rc"},
+      // The CR before the deleted "b" and the LF put where it was make one
+      // line end: the "X" goes on the line of "c".
+      {"clamped after a deletion, a line end joined to the one before it",
+       {{{"range", Range(1, 0, 1, 1)}, {"text", ""}}, {{"range", Range(1, 5, 1, 5)}, {"text", "\n"}},
+        {{"range", Range(2, 1, 2, 1)}, {"text", "X"}}},
+       "a\r\n\rcX", "a\rb\rc"},
+      {"clamped after an insertion, a line end joined to it",
+       {{{"range", Range(0, 1, 0, 1)}, {"text", "\r"}}, {{"range", Range(1, 5, 1, 5)}, {"text", "\n"}},
+        {{"range", Range(2, 1, 2, 1)}, {"text", "X"}}},
+       "a\r\n\rbX\rc", "a\rb\rc"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Client client = Initialized();
-    client.Open(kUri, "MODULE m;\r\nBEGIN\r\nEND m;");
+    client.Open(kUri, c.start);
     client.Change(kUri, 2, c.changes);
     EXPECT_EQ(client.session().documents.at(kUri).text, c.text);
   }
@@ -282,9 +303,11 @@ TEST(LspSync, ManyEditsInOneChangeMakeTheTextThatEachAloneWould) {
     };
     for (int round = 0; round < 300; ++round) {
       SCOPED_TRACE(std::string(encoding) + " round " + std::to_string(round));
-      // Edits first to last, last to first, or anywhere: each range read in
-      // the text that the ones before it made, as the editor sends them.
-      const std::uint32_t order = next(3);
+      // Edits first to last, last to first, anywhere, or first to last
+      // reaching past the ends of lines and of the text (which clamp them
+      // to where the edit before ended): each range read in the text that
+      // the ones before it made, as the editor sends them.
+      const std::uint32_t order = next(4);
       std::string expected = start;
       Json changes = Json::array();
       std::int64_t line = order == 1 ? 8 : 0, character = order == 1 ? 9 : 0;
@@ -294,6 +317,7 @@ TEST(LspSync, ManyEditsInOneChangeMakeTheTextThatEachAloneWould) {
         if (order == 0) from = {line + next(2), character + next(4)};
         if (order == 1) from = {std::max<std::int64_t>(0, line - next(2)), std::max<std::int64_t>(0, character - next(4))};
         if (order == 2) from = {next(8), next(12)};
+        if (order == 3) from = {line + 9 * next(2), character + 9 * next(2)};
         lsp::TextPosition to = {from.line + (next(4) == 0 ? 1 : 0), from.character + next(3)};
         const std::string with = kTexts[next(std::size(kTexts))];
         std::size_t a = lines.Offset(from, units), b = lines.Offset(to, units);
