@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_set>
+#include <set>
 
 #include "hints/declarations.h"
 #include "hints/rules.h"
@@ -101,7 +101,7 @@ static std::vector<std::string_view> CandidatesAt(const Scene& s, Place place) {
   // The names in the order they were declared, outermost first: a name
   // declared again further in is of the kind that the later one gives it.
   std::vector<std::string_view> candidates;
-  std::unordered_set<std::string_view> seen;
+  std::set<std::string_view> seen;  // a tree, not a hash set: the page's module needs no hash table then
   const auto& names = s.fault.visibleNames;
   for (auto n = names.rbegin(); n != names.rend(); ++n)
     if (seen.insert(n->name).second && fits(n->kind)) candidates.push_back(n->name);
