@@ -118,15 +118,16 @@ bool StartsStatement(TSymbol s) {
 
 // At the first token of a statement (not an empty one, whose first token is
 // the next one's or the END).
-void NoteStatement() {
-  if (Recording && StartsStatement(Sym)) NoteRestart(TokenStart(), std::nullopt, true);
+inline void NoteStatement() {
+  if (Recording && StartsStatement(Sym)) [[unlikely]]
+    NoteRestart(TokenStart(), std::nullopt, true);
 }
 
 // Takes the current token, a keyword, into the constructs open, as the
 // record does. `ifStart`: for ELSEIF and ELSE, where their IF statement
-// starts.
-void NoteKeyword(std::optional<std::uint64_t> ifStart = std::nullopt) {
-  if (!Recording) return;
+// starts. Called only while Recording: NoteKeyword tests that inline, so
+// that a check without hints pays a test and no call.
+[[gnu::noinline]] void TakeKeyword(std::optional<std::uint64_t> ifStart) {
   const ConstructEffect effect =
       EffectOf(Sym, ConstructsOpen > 0 ? std::optional(Constructs[ConstructsOpen - 1].kind) : std::nullopt);
   if (effect.what == ConstructEffect::Close) {
@@ -143,6 +144,11 @@ void NoteKeyword(std::optional<std::uint64_t> ifStart = std::nullopt) {
   }
   if (ConstructsOpen == Constructs.size()) Constructs.resize(ConstructsOpen + 1);
   Constructs[ConstructsOpen++] = {effect.to, at, ifStart.value_or(at)};
+}
+
+inline void NoteKeyword(std::optional<std::uint64_t> ifStart = std::nullopt) {
+  if (Recording) [[unlikely]]
+    TakeKeyword(ifStart);
 }
 
 // Where the current token starts, while a fault may be recorded.
