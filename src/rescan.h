@@ -9,7 +9,8 @@
 // change. The hints may add at most one plain check to a check: the reading
 // below is most of that, so it costs a call of the scanner a token and no
 // more (the loop is inline, with nothing on its path that allocates or
-// calls through a pointer).
+// calls through a pointer), and it starts at the parser's restart before
+// the fault, not at the text's start, where it can.
 #pragma once
 
 #include <cstddef>
