@@ -45,7 +45,7 @@ static bool WrittenElsewhere(std::string_view bytes, ScannedToken at) {
   // kept may go on past them).
   const auto writtenAt = [&](std::size_t pos) {
     const bool wordStarts = pos == 0 || !IsNameChar(static_cast<unsigned char>(bytes[pos - 1]));
-    const bool wordEnds = n == kMaxIdLength || pos + n == bytes.size() ||
+    const bool wordEnds = n == kMaxIdLength || pos + n >= bytes.size() ||
                           !IsNameChar(static_cast<unsigned char>(bytes[pos + n]));
     return pos != at.begin && pos != heading && wordStarts && wordEnds &&
            EqualFolded(bytes.substr(pos, n), name);
