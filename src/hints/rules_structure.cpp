@@ -69,12 +69,13 @@ bool EndFits(const Text& text, std::size_t end, std::size_t keyword) {
 
 // The first token from `from` on after which fewer than `depth` constructs
 // are open, `outline` holding those open before it; none where the text
-// ends first or an unexpected character stops the reading.
+// ends first, an unexpected character stops the reading, or no token
+// starting before `limit` is that one.
 std::optional<ScannedToken> EndBelow(const Text& text, std::size_t from, ConstructOutline outline,
-                                     std::size_t depth) {
+                                     std::size_t depth, std::size_t limit = npos) {
   std::optional<ScannedToken> closing;
   ScanText(text.bytes, from, [&](const ScannedToken& t) {
-    if (t.kind == symUnknown) return false;
+    if (t.kind == symUnknown || t.begin >= limit) return false;
     outline.Take(t.kind, t.begin);
     if (outline.open.size() < depth) closing = t;
     return !closing && t.kind != symNone;
@@ -268,6 +269,10 @@ namespace {
 // shown as "...".
 constexpr std::size_t kShownCondition = 30;
 constexpr std::size_t kShownStatements = 24;
+// A branch whose END lies further than this from its keyword is not shown
+// whole, blanks and all; the reading for its END stops there, so that a
+// long branch costs no walk to its end.
+constexpr std::size_t kShownBranch = 256;
 
 std::string_view Shortened(std::string_view part, std::size_t most) {
   constexpr std::string_view kBlanks = " \t\r\n";
@@ -315,7 +320,8 @@ bool ElseWithoutEnd(const Scene& s, HintList& hints) {
                                          s.token.begin);
   // The branch at fault ends at the END that closes it, once the one
   // before it has its own.
-  const auto closing = EndBelow(s.text, s.token.begin, ConstructOutline(), 1);
+  const auto closing =
+      EndBelow(s.text, s.token.begin, ConstructOutline(), 1, s.token.begin + kShownBranch);
   const std::string next = closing ? BranchWithEnd(s.text, s.token.begin, closing->begin)
                                    : Join({s.TokenText(), " ... END"});
   const Span at = *s.finding.span;

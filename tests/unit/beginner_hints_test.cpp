@@ -672,6 +672,13 @@ const Case kBranches[] = {
              NOTE("7:3", "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
                          "ELSE a := 3 END"),
          Insert(7, 3, "END ")},
+    Case{"ElseWithoutEndBeforeLongBranch",
+         "MODULE m;\nVAR a, b;\nBEGIN\n  IF a = 1 THEN\n    a := 2\n  ELSE\n    a := 3;\n"
+         "    b := a * a + 1;\n    WRITE b\n  END\nEND m;\n",
+         ERR("6:3", EXPECTED("END", "ELSE"))
+             NOTE("6:3", "every branch of an IF ends in its own END: IF a = 1 THEN a := 2 END "
+                         "ELSE ... END"),
+         Insert(6, 3, "END ")},
     Case{"ElseIfBranchWithoutEnd",
          "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 END ELSEIF a = 2 THEN a := 1\n"
          "  ELSEIF a = 3 THEN a := 7 END\nEND m;\n",
