@@ -355,7 +355,8 @@ bool QuoteCharacter(const Scene& s, HintList& hints) {
   // A quote straight after a letter or digit closes or marks a word more
   // likely than it opens a string.
   else if (s.token.begin == 0 || !IsNameChar(s.text.Byte(s.token.begin - 1)))
-    hints.push_back({"the language has no text in quotes: WRITE writes only numbers, such as WRITE x + 1", {}});
+    hints.push_back(
+        {"the language has no text in quotes: WRITE writes only numbers, such as WRITE x + 1", {}});
   return true;
 }
 

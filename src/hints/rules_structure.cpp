@@ -424,8 +424,9 @@ bool ProcedureParentheses(const Scene& s, HintList& hints) {
   }
   if (!inside->onlyNames) return false;
   const bool one = inside->names.size() == 1;
-  hints.push_back({Join({"a procedure takes nothing in ( ); declare ", NameList(s.text, inside->names),
-                         one ? " as a variable" : " as variables", " with VAR instead"}),
+  hints.push_back({Join({"a procedure takes nothing in ( ); declare ",
+                         NameList(s.text, inside->names), one ? " as a variable" : " as variables",
+                         " with VAR instead"}),
                    {}});
   return true;
 }
