@@ -27,7 +27,6 @@ bool BecomesInConstant(const Scene& s, HintList& hints);
 bool AnglesForNotEqual(const Scene& s, HintList& hints);
 bool SignAfterOperator(const Scene& s, HintList& hints);
 bool SignedConstant(const Scene& s, HintList& hints);
-bool ElseWithoutEnd(const Scene& s, HintList& hints);
 bool MisspeltKeyword(const Scene& s, HintList& hints);
 bool KeywordTakenForName(const Scene& s, HintList& hints);
 bool SemicolonMissing(const Scene& s, HintList& hints);
@@ -36,6 +35,7 @@ bool SemicolonMissing(const Scene& s, HintList& hints);
 // the end of the file, the module and procedures)
 bool FileEndsEarly(const Scene& s, HintList& hints);
 bool SemicolonBeforeElse(const Scene& s, HintList& hints);
+bool ElseWithoutEnd(const Scene& s, HintList& hints);
 bool ElseIfAfterElse(const Scene& s, HintList& hints);
 bool KeywordAsName(const Scene& s, HintList& hints);
 bool TypeInDeclaration(const Scene& s, HintList& hints);

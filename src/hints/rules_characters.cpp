@@ -355,7 +355,8 @@ bool QuoteCharacter(const Scene& s, HintList& hints) {
   // A quote straight after a letter or digit closes or marks a word more
   // likely than it opens a string.
   else if (s.token.begin == 0 || !IsNameChar(s.text.Byte(s.token.begin - 1)))
-    hints.push_back({"the language has no strings: WRITE writes the value of an expression", {}});
+    hints.push_back(
+        {"the language has no text in quotes: WRITE writes only numbers, such as WRITE x + 1", {}});
   return true;
 }
 
@@ -418,10 +419,11 @@ bool LiteralTooLarge(const Scene& s, HintList& hints) {
   const Span at = s.text.SpanOf(s.token.begin, s.token.end);
   if (literal == "$")
     hints.push_back(
-        {"'$' starts a hexadecimal literal and needs at least one digit 0-9 or A-F after it", at});
+        {"'$' starts a hexadecimal number and needs at least one digit 0-9 or A-F after it", at});
+  else if (literal.front() == '$')
+    hints.push_back({"a hexadecimal number may be at most $FFFFFFFF", at});
   else
-    hints.push_back(
-        {"a decimal literal may be at most 2147483647, a hexadecimal one at most $FFFFFFFF", at});
+    hints.push_back({"a number may be at most 2147483647", at});
   return true;
 }
 

@@ -128,22 +128,6 @@ bool SignedConstant(const Scene& s, HintList& hints) {
   return true;
 }
 
-bool ElseWithoutEnd(const Scene& s, HintList& hints) {
-  const bool isElse = s.Expects({symEnd}, symElse);
-  if (!isElse && !s.Expects({symEnd}, symElseIf)) return false;
-  // Only a THEN branch left open is at fault; an ELSE inside a WHILE or a
-  // block, after a ";" or after an ELSE branch is another fault.
-  if (s.Innermost() != Construct::ThenBranch) return false;
-  const Span at = *s.finding.span;
-  hints.push_back(
-      {isElse ? "every branch of an IF ends in its own END: IF a = 1 THEN ... END ELSE ... END"
-              : "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
-                "ELSEIF a = 2 THEN ... END",
-       {},
-       Fix{{at.start, at.start}, "END "}});
-  return true;
-}
-
 // The keywords that may stand where the parser expected one: the one it
 // expected, and the declaration keywords where BEGIN ends the declarations.
 static std::vector<std::string_view> KeywordsExpected(std::span<const TSymbol> expected) {

@@ -14,8 +14,8 @@ bool ModuleNameUsed(const Scene& s, HintList& hints) {
   const auto heading = ModuleNameToken(s.text.bytes);
   if (!heading || NameKey(s.text.bytes, *heading) != s.fault.name) return false;
   hints.push_back({Join({"'", s.TokenText(),
-                         "' is the module's own name, which declares nothing: it cannot be used "
-                         "in statements or expressions"}),
+                         "' is the module's own name and stands for nothing: it cannot be used "
+                         "between BEGIN and END"}),
                    s.text.SpanOf(heading->begin, heading->end)});
   return true;
 }
@@ -185,8 +185,8 @@ bool VariableHidesCall(const Scene& s, HintList& hints) {
 
 bool ProcedureAsValue(const Scene& s, HintList& hints) {
   hints.push_back({Join({"'", s.TokenText(),
-                         "' is a procedure: it is called as a statement of its own, and only "
-                         "constants and variables can stand in an expression"}),
+                         "' is a procedure, so it has no value to use here: only constants and "
+                         "variables have values, and a procedure is called by its name alone"}),
                    {}});
   return true;
 }
@@ -203,8 +203,8 @@ bool ConstantAssigned(const Scene& s, HintList& hints) {
   }
   if (PlaceOf(s) != Place::Call) return false;
   hints.push_back({Join({"'", s.TokenText(),
-                         "' is a constant; only a procedure's name can stand alone as a "
-                         "statement"}),
+                         "' is a constant, so it cannot be called: only a procedure is called by "
+                         "writing its name alone"}),
                    {}});
   return true;
 }

@@ -67,22 +67,29 @@ bool EndFits(const Text& text, std::size_t end, std::size_t keyword) {
   return !column || *column == LineIndent(text, keyword);
 }
 
-// The END that closes the innermost construct of `o` (the constructs open
-// before the token at fault), read on from that token; none where the text
-// ends first or an unexpected character stops the reading.
-std::optional<ScannedToken> ClosingEnd(const Scene& s, const Outline& o) {
-  ConstructOutline outline;
-  for (const Opened& open : o.open) outline.open.push_back({open.kind, {}, {}});
-  outline.offsets.assign(o.open.size(), 0);
-  const std::size_t depth = o.open.size();
+// The first token from `from` on after which fewer than `depth` constructs
+// are open, `outline` holding those open before it; none where the text
+// ends first, an unexpected character stops the reading, or no token
+// starting before `limit` is that one.
+std::optional<ScannedToken> EndBelow(const Text& text, std::size_t from, ConstructOutline outline,
+                                     std::size_t depth, std::size_t limit = npos) {
   std::optional<ScannedToken> closing;
-  ScanText(s.text.bytes, s.token.begin, [&](const ScannedToken& t) {
-    if (t.kind == symUnknown) return false;
+  ScanText(text.bytes, from, [&](const ScannedToken& t) {
+    if (t.kind == symUnknown || t.begin >= limit) return false;
     outline.Take(t.kind, t.begin);
     if (outline.open.size() < depth) closing = t;
     return !closing && t.kind != symNone;
   });
   return closing;
+}
+
+// The END that closes the innermost construct of `o` (the constructs open
+// before the token at fault), read on from that token.
+std::optional<ScannedToken> ClosingEnd(const Scene& s, const Outline& o) {
+  ConstructOutline outline;
+  for (const Opened& open : o.open) outline.open.push_back({open.kind, {}, {}});
+  outline.offsets.assign(o.open.size(), 0);
+  return EndBelow(s.text, s.token.begin, std::move(outline), o.open.size());
 }
 
 // ---- A construct without its END ---------------------------------------------
@@ -191,15 +198,18 @@ bool EndMissing(const Scene& s, HintList& hints) {
       return procedure && SayProcedureNoEnd(s, *procedure, hints);
     }
   }
-  if (!s.Found(symBegin) && !StartsStatement(s)) return false;
+  const bool begin = s.Found(symBegin), procedure = s.Found(symProcedure);
+  if (!begin && !procedure && !StartsStatement(s)) return false;
   const auto column = ColumnIfFirst(s.text, s.token.begin);
   if (!column) return false;
-  const bool procedureLeftOpen = s.Found(symBegin) &&
-                                 innermost.kind == Construct::ProcedureBody &&
-                                 *column <= LineIndent(s.text, keyword);
+  // In a procedure's body, a BEGIN that stands no deeper than its PROCEDURE,
+  // or the PROCEDURE of the next one standing under it: neither can be the
+  // body's. A PROCEDURE indented deeper may be meant inside this one.
+  const std::int32_t indent = LineIndent(s.text, keyword);
+  const bool procedureLeftOpen = innermost.kind == Construct::ProcedureBody &&
+                                 ((begin && *column <= indent) || (procedure && *column == indent));
   // A statement under the WHILE, IF or BEGIN, not under its body.
-  const bool underKeyword = !s.Found(symBegin) && IsBody(innermost.kind) &&
-                            *column == LineIndent(s.text, keyword);
+  const bool underKeyword = !begin && !procedure && IsBody(innermost.kind) && *column == indent;
   if (!procedureLeftOpen && !underKeyword) return false;
   // The statement before stands deeper.
   const Outline o = OutlineBefore(s, s.token.begin);
@@ -249,6 +259,78 @@ bool SemicolonBeforeElse(const Scene& s, HintList& hints) {
   hints.push_back({Join({"remove this ';': ", s.TokenText(),
                          " must come straight after the IF's END"}),
                    SpanOf(s.text, *semicolon), Fix{SpanOf(s.text, *semicolon), ""}});
+  return true;
+}
+
+namespace {
+
+// How much of the student's IF a note shows as written: a condition or the
+// statements of a branch longer than this, or on more than one line, are
+// shown as "...".
+constexpr std::size_t kShownCondition = 30;
+constexpr std::size_t kShownStatements = 24;
+// A branch whose END lies further than this from its keyword is not shown
+// whole, blanks and all; the reading for its END stops there, so that a
+// long branch costs no walk to its end.
+constexpr std::size_t kShownBranch = 256;
+
+std::string_view Shortened(std::string_view part, std::size_t most) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const std::size_t first = part.find_first_not_of(kBlanks);
+  if (first == npos) return {};
+  part = part.substr(first, part.find_last_not_of(kBlanks) + 1 - first);
+  return part.size() > most || part.find_first_of("\r\n") != npos ? "..." : part;
+}
+
+// The branch of an IF whose keyword (IF, ELSEIF or ELSE) is at `keyword`,
+// as it reads with its END before `end`: the keyword, the condition and
+// THEN, the statements, and END, each part shortened where long.
+std::string BranchWithEnd(const Text& text, std::size_t keyword, std::size_t end) {
+  const auto word = NextToken(text.bytes, keyword);
+  std::string out(TextOf(text, *word));
+  std::size_t statements = word->end;
+  if (word->kind != symElse) {
+    // A condition holds no keyword, so the first THEN is the branch's own.
+    std::optional<ScannedToken> then;
+    ScanText(text.bytes, word->end, [&](const ScannedToken& t) {
+      if (t.kind == symThen) then = t;
+      return !then && t.kind != symUnknown && t.kind != symNone && t.end < end;
+    });
+    if (!then || then->end > end) return {};
+    const std::string_view condition =
+        Shortened(text.bytes.substr(word->end, then->begin - word->end), kShownCondition);
+    out = Join({out, " ", condition, " ", TextOf(text, *then)});
+    statements = then->end;
+  }
+  const std::string_view body =
+      Shortened(text.bytes.substr(statements, end - statements), kShownStatements);
+  return Join({out, body.empty() ? "" : " ", body, " END"});
+}
+
+}  // namespace
+
+// An ELSE or ELSEIF while the THEN branch before it is open: that branch's
+// END is missing. The note shows the student's IF as it reads with it.
+bool ElseWithoutEnd(const Scene& s, HintList& hints) {
+  if (!s.Expects({symEnd}, symElse) && !s.Expects({symEnd}, symElseIf)) return false;
+  // Only a THEN branch left open is at fault; an ELSE inside a WHILE or a
+  // block, after a ";" or after an ELSE branch is another fault.
+  if (s.Innermost() != Construct::ThenBranch) return false;
+  const std::string open = BranchWithEnd(s.text, s.text.Offset(s.fault.open.front().keyword),
+                                         s.token.begin);
+  // The branch at fault ends at the END that closes it, once the one
+  // before it has its own.
+  const auto closing =
+      EndBelow(s.text, s.token.begin, ConstructOutline(), 1, s.token.begin + kShownBranch);
+  const std::string next = closing ? BranchWithEnd(s.text, s.token.begin, closing->begin)
+                                   : Join({s.TokenText(), " ... END"});
+  const Span at = *s.finding.span;
+  hints.push_back({open.empty() || next.empty()
+                       ? Join({"every branch of an IF ends in its own END: put END before this ",
+                               s.TokenText()})
+                       : Join({"every branch of an IF ends in its own END: ", open, " ", next}),
+                   {},
+                   Fix{{at.start, at.start}, "END "}});
   return true;
 }
 
@@ -329,7 +411,7 @@ bool ProcedureParentheses(const Scene& s, HintList& hints) {
   const std::string_view written = TextOf(s.text, *name);
   const Fix remove{s.text.SpanOf(s.token.begin, inside->end), ""};
   if (inside->names.empty() && inside->onlyNames) {
-    hints.push_back({heading ? Join({"a procedure takes no parameters: PROCEDURE ", written, ";"})
+    hints.push_back({heading ? Join({"a procedure takes nothing in ( ): PROCEDURE ", written, ";"})
                              : Join({"a procedure is called by its name alone: ", written}),
                      {}, remove});
     return true;
@@ -342,8 +424,9 @@ bool ProcedureParentheses(const Scene& s, HintList& hints) {
   }
   if (!inside->onlyNames) return false;
   const bool one = inside->names.size() == 1;
-  hints.push_back({Join({"a procedure takes no parameters; declare ", NameList(s.text, inside->names),
-                         one ? " as a variable" : " as variables", " with VAR instead"}),
+  hints.push_back({Join({"a procedure takes nothing in ( ); declare ",
+                         NameList(s.text, inside->names), one ? " as a variable" : " as variables",
+                         " with VAR instead"}),
                    {}});
   return true;
 }
@@ -468,7 +551,7 @@ bool BeginForgotten(const Scene& s, HintList& hints) {
   }
   if (!statement) return false;
   const Span at = SpanOf(s.text, *statement);
-  hints.push_back({"a BEGIN is missing before the first statement", at,
+  hints.push_back({"a BEGIN is missing before the first instruction", at,
                    Fix{{at.start, at.start}, "BEGIN "}});
   return true;
 }

@@ -75,8 +75,7 @@ FOLDER = [
          xml_name='a&b<"c">\\x01\\xFF\\xEF\\xBF\\xBE\\xED\\xA0\\x80 \u00e9.mod'),
     File(b"big.mod", b"MODULE m;\nCONST c = 2147483648; BEGIN END m;\n", "error", [
         b"2:11: error: '2147483648' is not a valid integer",
-        b"2:11: note: a decimal literal may be at most 2147483647, a hexadecimal one at "
-        b"most $FFFFFFFF"]),
+        b"2:11: note: a number may be at most 2147483647"]),
     File(b"dir", DIR, "failed", [b" error: Is a directory"]),
     File(b"missing.mod", MISSING, "failed", [b" error: No such file"]),
     File(b"locked.mod", LOCKED, "failed", [b" error: Permission denied"]),

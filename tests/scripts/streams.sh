@@ -32,7 +32,7 @@ os.write(w, b"MODULE m; VAR a; PROCEDURE p; BEGIN END p; BEGIN a := p END m;")
 os.close(w)
 sys.exit(subprocess.run([sys.argv[1], "--format=gnu"], stdin=r).returncode)' "$PARSER")
 expected="<stdin>:1:55: error: Error 5: Variable or Constant expected 'P'
-<stdin>:1:55: note: 'p' is a procedure: it is called as a statement of its own, and only constants and variables can stand in an expression"
+<stdin>:1:55: note: 'p' is a procedure, so it has no value to use here: only constants and variables have values, and a procedure is called by its name alone"
 [[ $out == "$expected" ]] || fail "short pipe: got [$out]"
 
 # A writer that holds the pipe open after the fault: the finding is answered

@@ -410,6 +410,23 @@ const Case kStructureNoHint[] = {
     Case{"FileEndsInWhile",
          "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 1 DO\n",
          ERR("5:1", EXPECTED("END", "!none!")), kNoFix},
+    // A PROCEDURE indented into the body may be meant inside the procedure,
+    // declared after its BEGIN; with nothing indented, the text shows
+    // neither.
+    Case{"ProcedureIndentedInBody",
+         "MODULE m;\nVAR x;\nPROCEDURE p;\nBEGIN\n  x := 1;\n  PROCEDURE q;\n  BEGIN\n"
+         "    x := 1\n  END q;\nEND p;\nBEGIN\n  p\nEND m;\n",
+         ERR("6:3", EXPECTED("END", "PROCEDURE")), kNoFix},
+    Case{"ProcedureAfterUnindentedBody",
+         "MODULE m;\nVAR x;\nPROCEDURE p;\nBEGIN\nx := 1;\nPROCEDURE q;\nBEGIN\nx := 1\n"
+         "END q;\nBEGIN\np\nEND m;\n",
+         ERR("6:1", EXPECTED("END", "PROCEDURE")), kNoFix},
+    // The open construct is a WHILE in the procedure: more than one END is
+    // missing.
+    Case{"ProcedureAfterOpenWhile",
+         "MODULE m;\nVAR x;\nPROCEDURE p;\nBEGIN\n  WHILE x < 1 DO\n    x := 1\n"
+         "PROCEDURE q;\nBEGIN\nEND q;\nBEGIN\n  p\nEND m;\n",
+         ERR("7:1", EXPECTED("END", "PROCEDURE")), kNoFix},
 };
 
 // ---- Rows for hints still to come --------------------------------------------
@@ -538,6 +555,20 @@ const Case kMissingEnds[] = {
          ERR("8:5", EXPECTED("END", "Identifier"))
              NOTE("3:1", "the procedure 'p' on line 3 has no 'END p;'"),
          kNoFix},
+    // The next procedure's PROCEDURE stands under this one's, after its ';'
+    // or without it.
+    Case{"ProcedureWithoutEndBeforeProcedure",
+         "MODULE m;\nVAR x;\nPROCEDURE p;\nBEGIN\n  x := 1;\nPROCEDURE q;\nBEGIN\n  x := 1\n"
+         "END q;\nBEGIN\n  p\nEND m;\n",
+         ERR("6:1", EXPECTED("END", "PROCEDURE"))
+             NOTE("3:1", "the procedure 'p' on line 3 has no 'END p;'"),
+         kNoFix},
+    Case{"NestedProcedureWithoutEndBeforeProcedure",
+         "MODULE m;\nVAR x;\nPROCEDURE r;\n  PROCEDURE p;\n  BEGIN\n    x := 1\n"
+         "  PROCEDURE q;\n  BEGIN\n    x := 1\n  END q;\nBEGIN\n  p\nEND r;\nBEGIN\n  r\nEND m;\n",
+         ERR("7:3", EXPECTED("END", "PROCEDURE"))
+             NOTE("4:3", "the procedure 'p' on line 4 has no 'END p;'"),
+         kNoFix},
 };
 
 // A ';' missing inside a WHILE, IF or block: the next statement starts at the
@@ -629,8 +660,39 @@ const Case kBranches[] = {
     Case{"ElseWithoutEnd",
          "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 ELSE a := 3 END\nEND m;\n",
          ERR("4:24", EXPECTED("END", "ELSE"))
-             NOTE("4:24", "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
-                          "ELSE ... END"),
+             NOTE("4:24", "every branch of an IF ends in its own END: IF a = 1 THEN a := 2 END "
+                          "ELSE a := 3 END"),
+         Insert(4, 24, "END ")},
+    // The student's own IF with the END, long or many-lined branches
+    // shortened.
+    Case{"ElseWithoutEndOnLines",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN\n    a := 2;\n    a := a * a + 1\n  ELSE\n"
+         "    a := 3\n  END\nEND m;\n",
+         ERR("7:3", EXPECTED("END", "ELSE"))
+             NOTE("7:3", "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
+                         "ELSE a := 3 END"),
+         Insert(7, 3, "END ")},
+    Case{"ElseWithoutEndBeforeLongBranch",
+         "MODULE m;\nVAR a, b;\nBEGIN\n  IF a = 1 THEN\n    a := 2\n  ELSE\n    a := 3;\n"
+         "    b := a * a + 1;\n    WRITE b\n  END\nEND m;\n",
+         ERR("6:3", EXPECTED("END", "ELSE"))
+             NOTE("6:3", "every branch of an IF ends in its own END: IF a = 1 THEN a := 2 END "
+                         "ELSE ... END"),
+         Insert(6, 3, "END ")},
+    Case{"ElseIfBranchWithoutEnd",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 END ELSEIF a = 2 THEN a := 1\n"
+         "  ELSEIF a = 3 THEN a := 7 END\nEND m;\n",
+         ERR("5:3", EXPECTED("END", "ELSEIF"))
+             NOTE("5:3", "every branch of an IF ends in its own END: ELSEIF a = 2 THEN a := 1 "
+                         "END ELSEIF a = 3 THEN a := 7 END"),
+         Insert(5, 3, "END ")},
+    // C's ELSE IF with one END: the inner IF needs its own.
+    Case{"ElseIfInTwoWordsWithoutEnd",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 ELSE IF a = 2 THEN a := 3 END\n"
+         "END m;\n",
+         ERR("4:24", EXPECTED("END", "ELSE"))
+             NOTE("4:24", "every branch of an IF ends in its own END: IF a = 1 THEN a := 2 END "
+                          "ELSE IF a = 2 THEN a := 3 END END"),
          Insert(4, 24, "END ")},
     Case{"ElseIfAfterElse",
          "MODULE m;\nVAR a;\nBEGIN\n"
@@ -653,12 +715,12 @@ const Case kProcedures[] = {
     Case{"ParenthesesInDeclaration",
          "MODULE m;\nPROCEDURE show();\nBEGIN\n  WRITE 1\nEND show;\nBEGIN\n  show\nEND m;\n",
          ERR("2:15", EXPECTED(";", "("))
-             NOTE("2:15", "a procedure takes no parameters: PROCEDURE show;"),
+             NOTE("2:15", "a procedure takes nothing in ( ): PROCEDURE show;"),
          Delete(2, 15, 2, 17)},
     Case{"ParametersInDeclaration",
          "MODULE m;\nPROCEDURE add(x, y);\nBEGIN\n  WRITE x + y\nEND add;\nBEGIN\nEND m;\n",
          ERR("2:14", EXPECTED(";", "("))
-             NOTE("2:14", "a procedure takes no parameters; declare x and y as variables with VAR "
+             NOTE("2:14", "a procedure takes nothing in ( ); declare x and y as variables with VAR "
                           "instead"),
          kNoFix},
     Case{"ParenthesesInCall",
@@ -878,22 +940,22 @@ const Case kDeclarations[] = {
     Case{"BeginForgottenBeforeAssignment",
          "MODULE m;\nVAR a;\n  a := 1;\n  WRITE a\nEND m;\n",
          ERR("3:5", EXPECTED(";", ":="))
-             NOTE("3:3", "a BEGIN is missing before the first statement"),
+             NOTE("3:3", "a BEGIN is missing before the first instruction"),
          Insert(3, 3, "BEGIN ")},
     Case{"BeginForgottenBeforeWrite",
          "MODULE m;\nVAR a;\n  WRITE 1\nEND m;\n",
          ERR("3:3", EXPECTED("BEGIN", "WRITE"))
-             NOTE("3:3", "a BEGIN is missing before the first statement"),
+             NOTE("3:3", "a BEGIN is missing before the first instruction"),
          Insert(3, 3, "BEGIN ")},
     Case{"BeginForgottenWithoutDeclarations",
          "MODULE m;\n  WRITE 1\nEND m;\n",
          ERR("2:3", EXPECTED("BEGIN", "WRITE"))
-             NOTE("2:3", "a BEGIN is missing before the first statement"),
+             NOTE("2:3", "a BEGIN is missing before the first instruction"),
          Insert(2, 3, "BEGIN ")},
     Case{"BeginForgottenInProcedure",
          "MODULE m;\nVAR a;\nPROCEDURE p;\n  a := 1\nEND p;\nBEGIN\n  p\nEND m;\n",
          ERR("4:3", EXPECTED("BEGIN", "Identifier"))
-             NOTE("4:3", "a BEGIN is missing before the first statement"),
+             NOTE("4:3", "a BEGIN is missing before the first instruction"),
          Insert(4, 3, "BEGIN ")},
 };
 
@@ -1092,8 +1154,8 @@ const Case kCharacters[] = {
          ERR("3:9", CHAR("\\x93"))
              NOTE("3:9", "this is the byte 0x93, which is '\\xE2\\x80\\x9C' in Windows-1252: the file "
                          "is not saved as UTF-8")
-                 NOTE("3:9", "the language has no strings: WRITE writes the value of an "
-                             "expression"),
+                 NOTE("3:9", "the language has no text in quotes: WRITE writes only numbers, such "
+                             "as WRITE x + 1"),
          kNoFix},
     Case{"CyrillicLetterAsName",
          "MODULE m;\nVAR \xD0\xB0;\nBEGIN\nEND m;\n",

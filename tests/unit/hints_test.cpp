@@ -178,21 +178,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ElseWithoutEnd",
              "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 ELSE a := 3 END\nEND m;\n",
              ERR("4:24", EXPECTED("END", "ELSE"))
-                 NOTE("4:24", "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
-                              "ELSE ... END")},
+                 NOTE("4:24", "every branch of an IF ends in its own END: IF a = 1 THEN a := 2 END "
+                              "ELSE a := 3 END")},
         Case{"ElseIfWithoutEnd",
              "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2;\n"
              "  ELSEIF a = 2 THEN a := 3 END\nEND m;\n",
              ERR("5:3", EXPECTED("END", "ELSEIF"))
-                 NOTE("5:3", "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
-                             "ELSEIF a = 2 THEN ... END")},
-        // The END before the ELSE closes the WHILE; the THEN branch is open.
+                 NOTE("5:3", "every branch of an IF ends in its own END: IF a = 1 THEN a := 2; END "
+                             "ELSEIF a = 2 THEN a := 3 END")},
+        // The END before the ELSE closes the WHILE; the THEN branch is open,
+        // and too long to be shown whole.
         Case{"ElseAfterInnerEnd",
              "MODULE m;\nVAR a;\nBEGIN\n"
              "  IF a = 1 THEN WHILE a < 9 DO a := a + 1 END ELSE a := 3 END\nEND m;\n",
              ERR("4:47", EXPECTED("END", "ELSE"))
                  NOTE("4:47", "every branch of an IF ends in its own END: IF a = 1 THEN ... END "
-                              "ELSE ... END")},
+                              "ELSE a := 3 END")},
         // After the END of a THEN branch the IF may go on with ELSE or ELSEIF.
         Case{"ElseWrittenWrong",
              "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 THEN a := 2 END ELS a := 3 END\nEND m;\n",
@@ -299,8 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ModuleNameUsed",
              "MODULE sum;\nVAR a;\nBEGIN\n  a := sum\nEND sum;\n",
              ERR("4:8", "Error 4: Unknown Identifier 'SUM'")
-                 NOTE("1:8", "'sum' is the module's own name, which declares nothing: it cannot be "
-                             "used in statements or expressions")},
+                 NOTE("1:8", "'sum' is the module's own name and stands for nothing: it cannot be "
+                             "used between BEGIN and END")},
         Case{"ConstantAssigned",
              "MODULE m;\nCONST c = 1;\nBEGIN\n  c := 2\nEND m;\n",
              ERR("4:3", "Error 8: No Constant allowed here 'C'")
@@ -314,13 +315,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ConstantAsCall",
              "MODULE m;\nCONST c = 1;\nBEGIN\n  c;\n  WRITE c\nEND m;\n",
              ERR("4:3", "Error 8: No Constant allowed here 'C'")
-                 NOTE("4:3", "'c' is a constant; only a procedure's name can stand alone as a "
-                             "statement")},
+                 NOTE("4:3", "'c' is a constant, so it cannot be called: only a procedure is called "
+                             "by writing its name alone")},
         Case{"ProcedureAsValue",
              "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN END p;\nBEGIN\n  a := p\nEND m;\n",
              ERR("6:8", "Error 5: Variable or Constant expected 'P'")
-                 NOTE("6:8", "'p' is a procedure: it is called as a statement of its own, and only "
-                             "constants and variables can stand in an expression")}),
+                 NOTE("6:8", "'p' is a procedure, so it has no value to use here: only constants "
+                             "and variables have values, and a procedure is called by its name "
+                             "alone")}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -329,14 +331,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DoubleQuote",
              "MODULE m;\nBEGIN\n  WRITE \"hello\"\nEND m;\n",
              ERR("3:9", "Error 0: Scanner: Unexpected Char Found in Stream: \"")
-                 NOTE("3:9",
-                      "the language has no strings: WRITE writes the value of an expression")},
+                 NOTE("3:9", "the language has no text in quotes: WRITE writes only numbers, such "
+                             "as WRITE x + 1")},
         Case{"CurlyQuote",
              "MODULE m;\nBEGIN\n  WRITE \xE2\x80\x9Chello\xE2\x80\x9D\nEND m;\n",
              ERR("3:9", "Error 0: Scanner: Unexpected Char Found in Stream: \\xE2")
                  NOTE("3:9", "this is the character '\\xE2\\x80\\x9C' (U+201C)")
-                     NOTE("3:9", "the language has no strings: WRITE writes the value of an "
-                                 "expression")},
+                     NOTE("3:9", "the language has no text in quotes: WRITE writes only numbers, "
+                                 "such as WRITE x + 1")},
         Case{"ByteOrderMark",
              "\xEF\xBB\xBFMODULE m;\nBEGIN\nEND m;\n",
              ERR("1:1", "Error 0: Scanner: Unexpected Char Found in Stream: \\xEF")
@@ -384,8 +386,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SingleQuote",
              "MODULE m;\nBEGIN\n  WRITE 'a'\nEND m;\n",
              ERR("3:9", "Error 0: Scanner: Unexpected Char Found in Stream: '")
-                 NOTE("3:9",
-                      "the language has no strings: WRITE writes the value of an expression")},
+                 NOTE("3:9", "the language has no text in quotes: WRITE writes only numbers, such "
+                             "as WRITE x + 1")},
         Case{"PrimeOnName",
              "MODULE m;\nVAR a;\nBEGIN\n  a' := 1\nEND m;\n",
              ERR("4:4", "Error 0: Scanner: Unexpected Char Found in Stream: '")
@@ -418,17 +420,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DecimalTooLarge",
              "MODULE m;\nVAR a;\nBEGIN\n  a := 2147483648\nEND m;\n",
              ERR("4:8", "'2147483648' is not a valid integer")
-                 NOTE("4:8", "a decimal literal may be at most 2147483647, a hexadecimal one at "
-                             "most $FFFFFFFF")},
+                 NOTE("4:8", "a number may be at most 2147483647")},
         Case{"HexadecimalTooLarge",
              "MODULE m;\nCONST big = $100000000;\nBEGIN\nEND m;\n",
              ERR("2:13", "'$100000000' is not a valid integer")
-                 NOTE("2:13", "a decimal literal may be at most 2147483647, a hexadecimal one at "
-                              "most $FFFFFFFF")},
+                 NOTE("2:13", "a hexadecimal number may be at most $FFFFFFFF")},
         Case{"DollarWithoutDigits",
              "MODULE m;\nVAR a;\nBEGIN\n  a := $\nEND m;\n",
              ERR("4:8", "'$' is not a valid integer")
-                 NOTE("4:8", "'$' starts a hexadecimal literal and needs at least one digit 0-9 "
+                 NOTE("4:8", "'$' starts a hexadecimal number and needs at least one digit 0-9 "
                              "or A-F after it")}),
     CaseName);
 
