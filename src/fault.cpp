@@ -85,7 +85,14 @@ std::string NameAfter(std::string_view text, std::size_t keyword, std::size_t en
   return name;
 }
 
-}  // namespace
+// What keyword `sym` does to the constructs open when `innermost` is the
+// innermost (none: none is open): opens `to` inside it, turns it into `to`,
+// closes it, or nothing. (The parser notes the same where it takes each
+// keyword: grammar.cpp, NoteOpen and NoteTurn.)
+struct ConstructEffect {
+  enum What : std::uint8_t { None, Open, Turn, Close } what = None;
+  FaultFacts::Construct to{};
+};
 
 ConstructEffect EffectOf(TSymbol sym, std::optional<Construct> innermost) {
   using Effect = ConstructEffect;
@@ -98,6 +105,8 @@ ConstructEffect EffectOf(TSymbol sym, std::optional<Construct> innermost) {
   }
   return {};
 }
+
+}  // namespace
 
 ConstructOutline::ConstructOutline(const FaultFacts::Restart& restart) {
   for (const FaultFacts::Restart::Open& o : restart.open) {

@@ -10,16 +10,6 @@
 #include "result.h"
 #include "symbols.h"
 
-// What keyword `sym` does to the constructs open when `innermost` is the
-// innermost (none: none is open): opens `to` inside it, turns it into `to`,
-// closes it, or nothing. The one table of it, for the outline below and for
-// the parser, which keeps the constructs open the same way.
-struct ConstructEffect {
-  enum What : std::uint8_t { None, Open, Turn, Close } what = None;
-  FaultFacts::Construct to{};
-};
-ConstructEffect EffectOf(TSymbol sym, std::optional<FaultFacts::Construct> innermost);
-
 // The parser's restart for a fault (FaultFacts::Restart), if it gave one
 // and `tokens`' text starts there a token of a kind the parser can note
 // (else it is not the text checked).

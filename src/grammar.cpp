@@ -7,7 +7,6 @@
 
 #include "diagnostics.h"
 #include "failure.h"
-#include "fault.h"
 #include "ident_table.h"
 #include "scanner.h"
 
@@ -80,75 +79,97 @@ void CloseExtent(std::int32_t d) {
 FaultFacts* Fault = nullptr;
 
 // Where the fault's record may start to read the text again (see
-// FaultFacts::Restart): the last keyword that opened or turned a construct,
-// or statement, before the fault, with the constructs open before it. The
-// parser keeps the constructs open as the record reads them from the
-// keywords (ConstructEffect, fault.h). A construct that ends only lowers
-// ConstructsOpen and its entry stays, and every keyword that opens or turns
-// one notes a restart first, so between the last restart and the fault the
-// constructs only close: the entries that restart names are still there at
-// the fault. Kept only while a fault may be recorded (Recording): a keyword
-// or a statement costs a few stores.
+// FaultFacts::Restart): the last statement, or keyword that opened or
+// turned a construct, before the fault, with the constructs open before it.
+// The parser keeps the constructs open as the record reads them from the
+// keywords: where it takes each keyword it notes what the record's table
+// does with it (kSteps, fault.cpp; tests/unit/hint_text_test.cpp reads
+// every fault of a set of programs both ways). A construct that ends only
+// lowers ConstructsOpen and its entry stays, and every keyword that opens
+// or turns one notes a restart first, so between the last restart and the
+// fault the constructs only close: the entries that restart names are
+// still there at the fault, but for the turn of the innermost by the
+// restart's own keyword, which TurnedFrom undoes.
+//
+// Kept only while a fault may be recorded (Recording); a check without
+// hints pays a test at each statement and keyword. Before changing this,
+// run `parser_bench --only per-check` (its clean rows, with hints) and
+// callgrind on a large clean file, with and without --format=gnu.
 std::vector<FaultFacts::Restart::Open> Constructs;
 std::size_t ConstructsOpen = 0;
-FaultFacts::Restart Restart;  // its constructs not filled in
+
+// What starts at the restart.
+enum class RestartKind : std::uint8_t {
+  None,      // no restart yet
+  Start,     // a statement, or a keyword that opens a construct (at a statement's start or a unit's)
+  Turn,      // a unit's BEGIN, which turns its heading into its body
+  MidTurn,   // THEN or DO, which turn a condition into a body, in mid-statement
+  Branch,    // ELSEIF or ELSE, which open a branch of the IF at BranchIf
+};
+RestartKind Restarted = RestartKind::None;
+std::uint64_t RestartAt = 0;
 std::size_t RestartOpen = 0;  // the constructs open at it
-// The innermost's kind before the keyword at the restart turned it: the
-// one change an entry of the restart's may see after it.
-std::optional<FaultFacts::Construct> RestartTurned;
-bool RestartNoted = false;
+FaultFacts::Construct TurnedFrom{};
+std::uint64_t BranchIf = 0;
 
 // Whether a fault may still be recorded: hints are asked for, and no error
 // has been found yet.
 bool Recording = false;
 
-void NoteRestart(std::uint64_t at, std::optional<std::uint64_t> inStatement, bool startsStatement) {
-  Restart.at = at;
-  Restart.inStatement = inStatement;
-  Restart.startsStatement = startsStatement;
+void NoteRestart(RestartKind kind) {
+  Restarted = kind;
+  RestartAt = TokenStart();
   RestartOpen = ConstructsOpen;
-  RestartTurned.reset();
-  RestartNoted = true;
 }
 
-// The first tokens of a statement that is not the empty one.
-bool StartsStatement(TSymbol s) {
-  return s == symIdent || s == symBegin || s == symIf || s == symWhile || s == symWrite;
-}
+// The kinds of token that start a statement that is not the empty one.
+constexpr std::uint64_t kStatementStarts = (std::uint64_t{1} << symIdent) | (std::uint64_t{1} << symBegin) |
+                                           (std::uint64_t{1} << symIf) | (std::uint64_t{1} << symWhile) |
+                                           (std::uint64_t{1} << symWrite);
+static_assert(symNone < 64, "a kind is a bit of a word");
 
 // At the first token of a statement (not an empty one, whose first token is
 // the next one's or the END).
 inline void NoteStatement() {
-  if (Recording && StartsStatement(Sym)) [[unlikely]]
-    NoteRestart(TokenStart(), std::nullopt, true);
+  if (Recording && ((kStatementStarts >> Sym) & 1)) [[unlikely]]
+    NoteRestart(RestartKind::Start);
 }
 
-// Takes the current token, a keyword, into the constructs open, as the
-// record does. `ifStart`: for ELSEIF and ELSE, where their IF statement
-// starts. Called only while Recording: NoteKeyword tests that inline, so
-// that a check without hints pays a test and no call.
-[[gnu::noinline]] void TakeKeyword(std::optional<std::uint64_t> ifStart) {
-  const ConstructEffect effect =
-      EffectOf(Sym, ConstructsOpen > 0 ? std::optional(Constructs[ConstructsOpen - 1].kind) : std::nullopt);
-  if (effect.what == ConstructEffect::Close) {
-    --ConstructsOpen;
-    return;
-  }
-  if (effect.what == ConstructEffect::None) return;
-  const std::uint64_t at = TokenStart();
-  NoteRestart(at, ifStart, Sym != symThen && Sym != symDo && !ifStart);
-  if (effect.what == ConstructEffect::Turn) {
-    RestartTurned = Constructs[ConstructsOpen - 1].kind;
-    Constructs[ConstructsOpen - 1].kind = effect.to;
-    return;
-  }
+// At a keyword that opens a construct of kind `kind`; `statement`: where
+// the statement it belongs to starts, for a branch (the IF's), else none.
+[[gnu::noinline]] void Open(FaultFacts::Construct kind, std::optional<std::uint64_t> statement) {
+  NoteRestart(statement ? RestartKind::Branch : RestartKind::Start);
+  if (statement) BranchIf = *statement;
   if (ConstructsOpen == Constructs.size()) Constructs.resize(ConstructsOpen + 1);
-  Constructs[ConstructsOpen++] = {effect.to, at, ifStart.value_or(at)};
+  Constructs[ConstructsOpen++] = {kind, RestartAt, statement.value_or(RestartAt)};
+}
+inline void NoteOpen(FaultFacts::Construct kind, std::optional<std::uint64_t> statement = std::nullopt) {
+  if (Recording) [[unlikely]]
+    Open(kind, statement);
 }
 
-inline void NoteKeyword(std::optional<std::uint64_t> ifStart = std::nullopt) {
+// At a keyword that turns the innermost construct into `kind`.
+inline void NoteTurn(FaultFacts::Construct kind, RestartKind restart) {
+  if (!Recording) [[likely]]
+    return;
+  NoteRestart(restart);
+  TurnedFrom = Constructs[ConstructsOpen - 1].kind;
+  Constructs[ConstructsOpen - 1].kind = kind;
+}
+
+// At a unit's BEGIN: its heading becomes its body.
+inline void NoteBody() {
+  if (!Recording) [[likely]]
+    return;
+  using C = FaultFacts::Construct;
+  NoteTurn(Constructs[ConstructsOpen - 1].kind == C::ModuleHead ? C::ModuleBody : C::ProcedureBody,
+           RestartKind::Turn);
+}
+
+// At an END that closes the innermost construct.
+inline void NoteEnd() {
   if (Recording) [[unlikely]]
-    TakeKeyword(ifStart);
+    --ConstructsOpen;
 }
 
 // Where the current token starts, while a fault may be recorded.
@@ -164,11 +185,14 @@ bool NoteFault() {
   Fault->recorded = true;
   Fault->found = Sym;
   if (Sym == symIdent) Fault->name = Id;
-  if (RestartNoted) {
-    Fault->restart = Restart;
-    const auto open = Constructs.begin() + static_cast<std::ptrdiff_t>(RestartOpen);
-    Fault->restart->open.assign(Constructs.begin(), open);
-    if (RestartTurned) Fault->restart->open.back().kind = *RestartTurned;
+  if (Restarted != RestartKind::None) {
+    using K = RestartKind;
+    auto& r = Fault->restart.emplace();
+    r.at = RestartAt;
+    r.open.assign(Constructs.begin(), Constructs.begin() + static_cast<std::ptrdiff_t>(RestartOpen));
+    if (Restarted == K::Turn || Restarted == K::MidTurn) r.open.back().kind = TurnedFrom;
+    if (Restarted == K::Branch) r.inStatement = BranchIf;
+    r.startsStatement = Restarted == K::Start || Restarted == K::Turn;
   }
   return true;
 }
@@ -410,7 +434,7 @@ void ParseProcedureDecl(std::int32_t& identCount, bool atName);
 // check that goes on after errors mends a missing one as RecoverMissingBegin
 // says.
 void TakeBegin(std::int32_t& identCount) {
-  if (Sym == symBegin) NoteKeyword();
+  if (Sym == symBegin) NoteBody();
   try {
     Take(symBegin);
   } catch (const Resync&) {
@@ -484,7 +508,7 @@ void ResumeDeclarations() {
 std::int32_t ParseProcedureHeading(std::int32_t& identCount, bool atName) {
   const Span keyword = HereIfRecording();
   if (!atName) {
-    NoteKeyword();
+    NoteOpen(FaultFacts::Construct::ProcedureHead);
     GetSymbol();
   }
   try {
@@ -698,7 +722,7 @@ void TakeEnd(std::int32_t identCount) {
     Resynchronised();
     ParseStatementSequence(identCount);
   }
-  if (Sym == symEnd) NoteKeyword();
+  if (Sym == symEnd) NoteEnd();
   Take(symEnd);
 }
 
@@ -706,14 +730,14 @@ void TakeEnd(std::int32_t identCount) {
 // A sequence stops at ELSE or ELSEIF only after it has reported the END it
 // lacks: the IF goes on with that branch.
 void ParseBranch(std::int32_t identCount, std::optional<std::uint64_t> ifStart) {
-  NoteKeyword(Sym == symElseIf ? ifStart : std::nullopt);
+  NoteOpen(FaultFacts::Construct::IfCondition, Sym == symElseIf ? ifStart : std::nullopt);
   GetSymbol();
   ParseCondition(identCount);
-  if (Sym == symThen) NoteKeyword();
+  if (Sym == symThen) NoteTurn(FaultFacts::Construct::ThenBranch, RestartKind::MidTurn);
   Take(symThen);
   ParseStatementSequence(identCount);
   if (Sym != symElse && Sym != symElseIf) {
-    if (Sym == symEnd) NoteKeyword();
+    if (Sym == symEnd) NoteEnd();
     Take(symEnd);
   }
 }
@@ -732,7 +756,7 @@ void ParseStatement(std::int32_t identCount) {
       ParseNamedStatement(identCount);
       break;
     case symBegin:
-      NoteKeyword();
+      NoteOpen(FaultFacts::Construct::Block);
       GetSymbol();
       ParseStatementSequence(identCount);
       TakeEnd(identCount);
@@ -742,7 +766,7 @@ void ParseStatement(std::int32_t identCount) {
       ParseBranch(identCount, start);
       while (Sym == symElseIf) ParseBranch(identCount, start);
       if (Sym == symElse) {
-        NoteKeyword(start);
+        NoteOpen(FaultFacts::Construct::ElseBranch, start);
         GetSymbol();
         ParseStatementSequence(identCount);
         TakeEnd(identCount);
@@ -750,10 +774,10 @@ void ParseStatement(std::int32_t identCount) {
       break;
     }
     case symWhile:
-      NoteKeyword();
+      NoteOpen(FaultFacts::Construct::WhileCondition);
       GetSymbol();
       ParseCondition(identCount);
-      if (Sym == symDo) NoteKeyword();
+      if (Sym == symDo) NoteTurn(FaultFacts::Construct::WhileBody, RestartKind::MidTurn);
       Take(symDo);
       ParseStatementSequence(identCount);
       TakeEnd(identCount);
@@ -850,7 +874,7 @@ void InitParser(std::int32_t maxNesting, NameIndex* names, FaultFacts* fault) {
   Closing = 0;
   ModuleName.clear();
   ConstructsOpen = 0;
-  RestartNoted = false;
+  Restarted = RestartKind::None;
   Recording = fault != nullptr;
 }
 
@@ -869,7 +893,7 @@ void FinishNames() {
 // among the names recorded, and its closing name is compared with nothing.
 void ParseModule() {
   const Span keyword = HereIfRecording();
-  if (Sym == symModule) NoteKeyword();
+  if (Sym == symModule) NoteOpen(FaultFacts::Construct::ModuleHead);
   try {
     Take(symModule);
     Expect(symIdent);
