@@ -108,6 +108,9 @@ struct Use {
 struct NameIndex {
   std::vector<Declaration> declarations;  // in source order; [0] the module
   std::vector<Use> uses;                  // in source order
+  // The module's statements: from its BEGIN to its closing name (or as far
+  // as the check got); none where that BEGIN is missing.
+  std::optional<Span> moduleBody;
 };
 
 // What the parser knew where it stopped at a diagnostic, as data for the
