@@ -186,9 +186,11 @@ struct CheckResult {
   // program the console form reports as a failure (a number that does not
   // convert, see IsProgramFault).
   std::optional<Failure> failure;
-  // A check that goes on after errors stopped at the cap of them, maybe
-  // before the end of the source.
-  bool capped = false;
+  // A check that goes on after errors stopped before the end of the source
+  // (maybe): at the cap of errors, after too many errors held back, or at an
+  // error that recovery cannot resume from. The names after that place are
+  // not recorded.
+  bool stoppedEarly = false;
   NameIndex names;                 // filled in only when asked for
   FaultFacts fault;                // filled in only for hints
 
