@@ -156,7 +156,9 @@ void RunJob(const Job& job) {
       ReadHintText(job, result, hints);
     } catch (const Resync&) {
       // An error at the module's own level that recovery cannot resume:
-      // the check ends with what it found.
+      // the check ends with what it found, before the end of the source
+      // unless the error is that it ended.
+      if (Sym != symNone) result.stoppedEarly = true;
       ReadHintText(job, result, hints);
     } catch (const Failure& failure) {
       RecordFailure(result, failure, scanning);

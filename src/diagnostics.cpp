@@ -45,13 +45,16 @@ bool Heard() { return !AnyError || TokenCount - Mark >= kQuietTokens; }
   AnyError = true;
   Mark = TokenCount;
   if (!heard) {
-    if (++HeldBack == kHeldBackLimit) throw RunEnded{};
+    if (++HeldBack == kHeldBackLimit) {
+      Result->stoppedEarly = true;
+      throw RunEnded{};
+    }
     return;
   }
   Result->findings.push_back(std::move(finding));
   Result->outcome = Outcome::Diagnostic;
   if (--ErrorsLeft == 0) {
-    Result->capped = true;
+    Result->stoppedEarly = true;
     throw RunEnded{};
   }
 }

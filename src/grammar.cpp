@@ -882,8 +882,11 @@ void FinishNames() {
   if (!Names) return;
   // A check that ended early leaves its open procedures and the module
   // reaching as far as it got.
-  for (Declaration& d : Names->declarations)
-    if (d.extent && d.extent->end == d.extent->start) d.extent->end = TokenSpan().end;
+  const auto reach = [](std::optional<Span>& span) {
+    if (span && span->end == span->start) span->end = TokenSpan().end;
+  };
+  for (Declaration& d : Names->declarations) reach(d.extent);
+  reach(Names->moduleBody);
   Names = nullptr;
 }
 
@@ -908,11 +911,15 @@ void ParseModule() {
   }
   TakeHeadingEnd();
   std::int32_t identCount = ParseDeclarations(0);
+  if (Names && Sym == symBegin) Names->moduleBody = Span{TokenSpan().start, TokenSpan().start};
   TakeBegin(identCount);
   if (!ParseBodyStatements(identCount)) return;
   Expect(symIdent);
   const bool named = !ModuleName.empty();
-  if (Names) Names->uses.push_back({TokenSpan(), named && Id == ModuleName ? 0 : -1});
+  if (Names) {
+    Names->uses.push_back({TokenSpan(), named && Id == ModuleName ? 0 : -1});
+    if (Names->moduleBody) Names->moduleBody->end = TokenSpan().end;
+  }
   // After an error has left a procedure, the END here may be that
   // procedure's, and what follows the module's: the warnings would be
   // recovery's own.

@@ -108,6 +108,9 @@ struct Use {
 struct NameIndex {
   std::vector<Declaration> declarations;  // in source order; [0] the module
   std::vector<Use> uses;                  // in source order
+  // The module's statements: from its BEGIN to its closing name (or as far
+  // as the check got); none where that BEGIN is missing.
+  std::optional<Span> moduleBody;
 };
 
 // What the parser knew where it stopped at a diagnostic, as data for the
@@ -183,9 +186,11 @@ struct CheckResult {
   // program the console form reports as a failure (a number that does not
   // convert, see IsProgramFault).
   std::optional<Failure> failure;
-  // A check that goes on after errors stopped at the cap of them, maybe
-  // before the end of the source.
-  bool capped = false;
+  // A check that goes on after errors stopped before the end of the source
+  // (maybe): at the cap of errors, after too many errors held back, or at an
+  // error that recovery cannot resume from. The names after that place are
+  // not recorded.
+  bool stoppedEarly = false;
   NameIndex names;                 // filled in only when asked for
   FaultFacts fault;                // filled in only for hints
 

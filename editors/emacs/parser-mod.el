@@ -52,10 +52,13 @@ the command line although the editor shows it clean."
                 nil t))
   (parser-mod--save-without-byte-order-mark))
 
+;; Every file named NAME.mod but Go's go.mod, which this mode leaves to the
+;; entry (go-mode's) or default that would give it a mode without this one:
+;; a NAME that is not "go" has at most one character, two but not "go", or
+;; three and more.
 ;;;###autoload
-(add-to-list 'auto-mode-alist '("\\.mod\\'" . parser-mod-mode))
-;; Go's module file keeps its own mode.
-(add-to-list 'auto-mode-alist '("/go\\.mod\\'" . fundamental-mode))
+(add-to-list 'auto-mode-alist
+             '("/\\(?:[^/]?\\|[^g/][^/]\\|g[^o/]\\|[^/]\\{3,\\}\\)\\.mod\\'" . parser-mod-mode))
 
 (with-eval-after-load 'eglot
   (add-to-list 'eglot-server-programs

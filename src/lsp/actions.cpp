@@ -62,7 +62,7 @@ Json CodeActions(Session& session, const Json& params) {
                          {"kind", "quickfix"},
                          {"diagnostics", {DiagnosticOf(finding, uri, document, session.encoding)}},
                          {"isPreferred", fixes == 1},
-                         {"edit", Json::parse(WorkspaceEditText(session, uri, document, Json::array({edit}).dump()))}});
+                         {"edit", WorkspaceEdit(session, uri, document, Json::array({edit}))}});
     }
   }
   return actions;

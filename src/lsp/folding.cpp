@@ -1,4 +1,5 @@
-// Folding: each procedure, the module, and each comment over several lines.
+// Folding: each procedure, the module's body, and each comment over several
+// lines.
 #include "lsp/handlers.h"
 #include "lsp/tokens.h"
 
@@ -17,9 +18,14 @@ Json FoldingRanges(Session& session, const Json& params) {
     if (kind) range["kind"] = kind;
     ranges.push_back(std::move(range));
   };
-  for (const Declaration& declaration : document.result.names.declarations)
-    if (declaration.extent)
-      add(lines.Offset(declaration.extent->start), lines.Offset(declaration.extent->end), nullptr);
+  const NameIndex& names = document.result.names;
+  const auto fold = [&](const std::optional<Span>& span) {
+    if (span) add(lines.Offset(span->start), lines.Offset(span->end), nullptr);
+  };
+  // The module's heading and declarations stay in sight: its body folds.
+  fold(names.moduleBody);
+  for (const Declaration& declaration : names.declarations)
+    if (declaration.kind == Declaration::Procedure) fold(declaration.extent);
   for (const Comment& comment : FindComments(document.text))
     add(comment.start, comment.end, "comment");
   return ranges;

@@ -128,7 +128,7 @@ Json Rename(Session& session, const Json& params) {
   auto& [uri, document] = OpenDocument(session, params);
   // The uses past the place where the check stopped are not known: a
   // rename would change only some of them.
-  if (document.result.outcome == Outcome::Failure || document.result.capped)
+  if (document.result.outcome == Outcome::Failure || document.result.stoppedEarly)
     throw ProtocolError{kRequestFailed,
                         "the check stopped before the end of the document, so not every use of the name is "
                         "known: mend the errors first"};

@@ -290,6 +290,12 @@ std::string WorkspaceEditText(const Session& session, const std::string& uri, co
       .Take();
 }
 
+Json WorkspaceEdit(const Session& session, const std::string& uri, const Document& document, Json edits) {
+  if (!session.documentChanges) return {{"changes", {{uri, std::move(edits)}}}};
+  return {{"documentChanges", Json::array({{{"textDocument", {{"uri", uri}, {"version", document.version}}},
+                                            {"edits", std::move(edits)}}})}};
+}
+
 Json ToJson(TextPosition position) {
   return {{"line", position.line}, {"character", position.character}};
 }

@@ -123,6 +123,8 @@ std::pair<const std::string, Document>& OpenDocument(Session& session, const Jso
 // client takes them, else as changes.
 std::string WorkspaceEditText(const Session& session, const std::string& uri, const Document& document,
                               std::string_view edits);
+// The same as a value, for `edits` as a value.
+Json WorkspaceEdit(const Session& session, const std::string& uri, const Document& document, Json edits);
 
 Json ToJson(TextPosition position);
 Json ToJson(TextRange range);

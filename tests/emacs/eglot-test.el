@@ -6,7 +6,8 @@
 ;; PARSER (the built program) and SOURCE_DIR (the project) set. Opens a
 ;; faulty example as a user does, with eglot managing it: the diagnostic
 ;; must arrive in flymake with the name at fault and the hint in its text,
-;; and xref-find-definitions on a name must land on its declaration.
+;; and xref-find-definitions on a name must land on its declaration; the
+;; mode takes every NAME.mod but go.mod, which keeps another entry's mode.
 
 (require 'eglot)
 (require 'flymake)
@@ -31,6 +32,19 @@
     (copy-file (expand-file-name (concat "examples/" name) (getenv "SOURCE_DIR")) path)
     path))
 
+(defun eglot-test--check-file-names ()
+  "The mode loaded into a list that another package's entry for go.mod is in:
+every NAME.mod is the mode's, and go.mod keeps that other entry's mode."
+  (let ((case-fold-search nil)
+        (auto-mode-alist '(("/go\\.mod\\'" . go-dot-mod-mode) ("\\.mod\\'" . m2-mode))))
+    (load (expand-file-name "editors/emacs/parser-mod.el" (getenv "SOURCE_DIR")) nil t)
+    (dolist (name '("/p/a.mod" "/p/g.mod" "/p/gx.mod" "/p/xo.mod" "/p/ago.mod" "/p/gox.mod" "/p/go.mod.d/b.mod"))
+      (unless (eq (assoc-default name auto-mode-alist #'string-match) 'parser-mod-mode)
+        (eglot-test--fail "%s does not open in the mode" name)))
+    (let ((mode (assoc-default "/p/go.mod" auto-mode-alist #'string-match)))
+      (unless (eq mode 'go-dot-mod-mode)
+        (eglot-test--fail "go.mod opens in %s, not in the mode another entry gives it" mode)))))
+
 (defun eglot-test--run ()
   (unless (version<= "28.2" emacs-version)
     (eglot-test--fail "Emacs %s is older than 28.2" emacs-version))
@@ -54,10 +68,13 @@
       (goto-char (flymake-diagnostic-beg d))
       (unless (and (= (line-number-at-pos) 9) (= (current-column) 8))
         (eglot-test--fail "the diagnostic at line %d column %d" (line-number-at-pos) (current-column))))
-    (unless (string-match-p "Error 4: Unknown Identifier 'MEEN'" text)
-      (eglot-test--fail "the name at fault is not in %S" text))
-    (unless (string-match-p "\n.*'MEAN'" text)
-      (eglot-test--fail "the hint is not on a line of its own in %S" text)))
+    ;; Letter case counts: the name at fault is quoted as the checker
+    ;; compares it (upper case), the hint's name as it is declared.
+    (let ((case-fold-search nil))
+      (unless (string-match-p "Error 4: Unknown Identifier 'MEEN'" text)
+        (eglot-test--fail "the name at fault is not in %S" text))
+      (unless (string-match-p "\n.*'mean'" text)
+        (eglot-test--fail "the hint is not on a line of its own in %S" text))))
   ;; On "a" in "mean := (a + b) / 2" (line 8); declared in "VAR a, b, mean;".
   (goto-char (point-min))
   (forward-line 7)
@@ -67,6 +84,7 @@
   (eglot-test--wait-for "the jump to the declaration"
                         (lambda () (and (= (line-number-at-pos) 3) (= (current-column) 4))))
   (eglot-shutdown (eglot-current-server))
+  (eglot-test--check-file-names)
   (princ "emacs eglot test: all checks passed\n"))
 
 (condition-case err

@@ -219,7 +219,7 @@ TEST(LspCompletion, CountsTheCursorInTheAgreedEncoding) {
   }
 }
 
-TEST(LspFolding, FoldsProceduresTheModuleAndLongComments) {
+TEST(LspFolding, FoldsProceduresTheModulesBodyAndLongComments) {
   Client client = Opened(
       "MODULE m;\n"           // 0
       "(* one line *)\n"      // 1
@@ -233,12 +233,21 @@ TEST(LspFolding, FoldsProceduresTheModuleAndLongComments) {
       "END m;\n"              // 9
       "(* never closed\n\n");  // 10
   const Json ranges = client.Request("textDocument/foldingRange", {{"textDocument", {{"uri", kUri}}}})["result"];
-  EXPECT_EQ(ranges, Json::parse(R"([{"startLine":0,"endLine":9},{"startLine":2,"endLine":6},
+  EXPECT_EQ(ranges, Json::parse(R"([{"startLine":8,"endLine":9},{"startLine":2,"endLine":6},
       {"startLine":3,"endLine":4,"kind":"comment"},{"startLine":10,"endLine":12,"kind":"comment"}])"));
-  // A broken program folds as far as its check got.
-  client.Change(kUri, 2, {{{"text", "MODULE m;\nPROCEDURE p;\nBEGIN\n  WRITE 1;\n  ?"}}});
-  EXPECT_EQ(client.Request("textDocument/foldingRange", {{"textDocument", {{"uri", kUri}}}})["result"],
-            Json::parse(R"([{"startLine":0,"endLine":4},{"startLine":1,"endLine":4}])"));
+  // A broken program folds as far as its check got; a module whose BEGIN
+  // the check never reached has no body to fold.
+  const std::pair<const char*, const char*> broken[] = {
+      {"MODULE m;\nPROCEDURE p;\nBEGIN\n  WRITE 1;\n  ?", R"([{"startLine":1,"endLine":4}])"},
+      {"MODULE m;\nVAR x;\nBEGIN\n  x := 1;\n  ?\nEND m;", R"([{"startLine":2,"endLine":4}])"},
+  };
+  int version = 2;
+  for (const auto& [text, expected] : broken) {
+    SCOPED_TRACE(text);
+    client.Change(kUri, version++, {{{"text", text}}});
+    EXPECT_EQ(client.Request("textDocument/foldingRange", {{"textDocument", {{"uri", kUri}}}})["result"],
+              Json::parse(expected));
+  }
 }
 
 }  // namespace

@@ -120,25 +120,43 @@ TEST(LspRename, NamesTheDocumentsVersionWhereTheClientTakesIt) {
 }
 
 // On a broken document the check goes on to its end, and a rename takes
-// every use; where it stopped short (at the cap of errors), some uses are
-// not known, and the rename is refused rather than made in part.
+// every use (also where the error is that the text ends); where it stopped
+// short, some uses are not known, and the rename is refused rather than
+// made in part.
 TEST(LspRename, OnABrokenDocumentTakesEveryUseOrIsRefused) {
-  Client client = Opened("MODULE m; VAR a;\nBEGIN\n  a = 1;\n  a := a + 1\nEND m;");
   Json params = At(kUri, 0, 14);
   params["newName"] = "b";
-  const Json reply = client.Request("textDocument/rename", params);
-  ASSERT_TRUE(reply.contains("result")) << reply.dump();
-  EXPECT_EQ(Ranges(reply["result"]["changes"][kUri]),
-            Json({Range(0, 14, 0, 15), Range(2, 2, 2, 3), Range(3, 2, 3, 3), Range(3, 7, 3, 8)}));
-  std::string broken = "MODULE m; VAR a;\nBEGIN\n";
-  for (int i = 0; i < 200; ++i) broken += "  a = 1; a := 1; a := 1;\n";
-  client.Change(kUri, 2, {{{"text", broken + "  a := 2\nEND m;"}}});
-  const Json refused = client.Request("textDocument/rename", params);
-  ASSERT_TRUE(refused.contains("error")) << refused.dump();
-  EXPECT_EQ(refused["error"]["code"], -32803);
-  EXPECT_EQ(refused["error"]["message"],
-            "the check stopped before the end of the document, so not every use of the name is known: mend the "
-            "errors first");
+  const std::pair<const char*, Json> kWhole[] = {
+      {"MODULE m; VAR a;\nBEGIN\n  a = 1;\n  a := a + 1\nEND m;",
+       Json({Range(0, 14, 0, 15), Range(2, 2, 2, 3), Range(3, 2, 3, 3), Range(3, 7, 3, 8)})},
+      {"MODULE m; VAR a;\nBEGIN\n  a := 1\nEND m", Json({Range(0, 14, 0, 15), Range(2, 2, 2, 3)})},
+  };
+  Client client = Opened("");
+  int version = 1;
+  for (const auto& [text, ranges] : kWhole) {
+    SCOPED_TRACE(text);
+    client.Change(kUri, ++version, {{{"text", text}}});
+    const Json reply = client.Request("textDocument/rename", params);
+    ASSERT_TRUE(reply.contains("result")) << reply.dump();
+    EXPECT_EQ(Ranges(reply["result"]["changes"][kUri]), ranges);
+  }
+  std::string capped = "MODULE m; VAR a;\nBEGIN\n";
+  for (int i = 0; i < 200; ++i) capped += "  a = 1; a := 1; a := 1;\n";
+  const std::string kShort[] = {
+      capped + "  a := 2\nEND m;",                                           // at the cap of errors
+      "MODULE m; VAR a;\nBEGIN\n  " + std::string(300, '?') + "\n  a := 2\nEND m;",  // too many held back
+      "MODULE m; VAR a;\nBEGIN\n  a := 1\nEND m a := 2;",                    // no resuming at the module's level
+  };
+  for (const std::string& text : kShort) {
+    SCOPED_TRACE(text.substr(text.size() - 20));
+    client.Change(kUri, ++version, {{{"text", text}}});
+    const Json refused = client.Request("textDocument/rename", params);
+    ASSERT_TRUE(refused.contains("error")) << refused.dump();
+    EXPECT_EQ(refused["error"]["code"], -32803);
+    EXPECT_EQ(refused["error"]["message"],
+              "the check stopped before the end of the document, so not every use of the name is known: mend the "
+              "errors first");
+  }
 }
 
 TEST(LspRename, RefusesANameThatWouldClashOrIsNoName) {
