@@ -128,11 +128,27 @@ constexpr std::uint64_t kStatementStarts = (std::uint64_t{1} << symIdent) | (std
                                            (std::uint64_t{1} << symWrite);
 static_assert(symNone < 64, "a kind is a bit of a word");
 
-// At the first token of a statement (not an empty one, whose first token is
-// the next one's or the END).
+// A statement is a restart now and then, not each one: the restarts at
+// keywords keep the record right, and one at every sixteenth statement
+// keeps the reading from the last short, at a count a statement.
+constexpr int kStatementsBetweenRestarts = 16;
+int StatementsToRestart = 1;
+
+[[gnu::noinline]] void RestartAtStatement() {
+  // Not an empty statement, whose first token is the next one's or the END:
+  // then the next statement is tried.
+  if (!((kStatementStarts >> Sym) & 1)) {
+    StatementsToRestart = 1;
+    return;
+  }
+  NoteRestart(RestartKind::Start);
+  StatementsToRestart = kStatementsBetweenRestarts;
+}
+
+// At the first token of a statement.
 inline void NoteStatement() {
-  if (Recording && ((kStatementStarts >> Sym) & 1)) [[unlikely]]
-    NoteRestart(RestartKind::Start);
+  if (Recording && --StatementsToRestart == 0) [[unlikely]]
+    RestartAtStatement();
 }
 
 // At a keyword that opens a construct of kind `kind`; `statement`: where
@@ -875,6 +891,7 @@ void InitParser(std::int32_t maxNesting, NameIndex* names, FaultFacts* fault) {
   ModuleName.clear();
   ConstructsOpen = 0;
   Restarted = RestartKind::None;
+  StatementsToRestart = 1;
   Recording = fault != nullptr;
 }
 
