@@ -79,8 +79,8 @@ void CloseExtent(std::int32_t d) {
 FaultFacts* Fault = nullptr;
 
 // Where the fault's record may start to read the text again (see
-// FaultFacts::Restart): the last statement, or keyword that opened or
-// turned a construct, before the fault, with the constructs open before it.
+// FaultFacts::Restart): the last keyword that opened or turned a construct,
+// or statement noted, before the fault, with the constructs open before it.
 // The parser keeps the constructs open as the record reads them from the
 // keywords: where it takes each keyword it notes what the record's table
 // does with it (kSteps, fault.cpp; tests/unit/hint_text_test.cpp reads

@@ -155,8 +155,9 @@ struct FaultFacts {
   // Where a reading of the text for `open` may start instead of at the
   // text's start: the last token before the fault where the parser took a
   // keyword that opens or turns a construct (MODULE, PROCEDURE, BEGIN, IF,
-  // ELSEIF, THEN, ELSE, WHILE, DO) or started a statement, with the
-  // constructs open before that token. None before the first.
+  // ELSEIF, THEN, ELSE, WHILE, DO) or started a statement it noted (one in
+  // sixteen), with the constructs open before that token. None before the
+  // first.
   struct Restart {
     // A construct open there: its kind, the offset of its keyword, and of
     // the statement it belongs to: an IF's for the branches its ELSEIF and
