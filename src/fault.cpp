@@ -97,7 +97,6 @@ struct ConstructEffect {
 ConstructEffect EffectOf(TSymbol sym, std::optional<Construct> innermost) {
   using Effect = ConstructEffect;
   if (sym == symEnd) return {innermost ? Effect::Close : Effect::None};
-  if (sym < symProcedure) return {};  // no kind below PROCEDURE opens or turns one
   const StepRows rows = kRowsOf[sym];
   for (const Step& step : std::span(kSteps).subspan(rows.first, rows.count)) {
     if (!step.from) return {Effect::Open, step.to};

@@ -23,18 +23,11 @@ ScannedToken TokenReader::Stop(TSymbol kind) {
   // An unexpected character is one byte long; the scanner ends its run
   // before it.
   const std::size_t end = kind == symUnknown ? begin + 1 : at_ + static_cast<std::size_t>(e.end);
-  stoppedAt_ = Place();
   // The next run starts after this token, as a scan after a token does.
   scratch_.findings.clear();
   ReleaseSource();
   StartAt(end);
   return {begin, end, kind};
-}
-
-std::optional<Position> TokenReader::Place() const {
-  if (stoppedAt_) return stoppedAt_;
-  if (at_ != 0) return std::nullopt;
-  return TokenSpan().start;
 }
 
 std::span<const ScannedToken> TextTokens::Between(std::size_t from, std::size_t to) {

@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -53,8 +52,6 @@ class TokenReader {
 
   // The next token into `token`; false once the text has ended.
   bool Next(ScannedToken& token) {
-    if (stoppedAt_) [[unlikely]]
-      stoppedAt_.reset();
     if (ended_) return false;
     TokenExtent e;
     try {
@@ -75,11 +72,6 @@ class TokenReader {
     return true;
   }
 
-  // The check's place (line and column from 1) of the token just read, or
-  // after the last, of the text's end, as the scanner counts it: only where
-  // it has read the text from its start without a stop, as the check did.
-  std::optional<Position> Place() const;
-
  private:
   // The token at which the scanner stopped a run (as a check would end);
   // starts the next run after it.
@@ -90,7 +82,6 @@ class TokenReader {
   std::string_view text_;
   std::size_t at_;  // where the scanner's current run started
   bool ended_ = false;
-  std::optional<Position> stoppedAt_;  // the place of the token Stop gave, if known
   CheckResult scratch_;  // where the diagnostic of an unexpected character goes
 };
 
