@@ -25,10 +25,10 @@ static bool OpensSection(TSymbol word) {
   return std::find(std::begin(kSections), std::end(kSections), word) != std::end(kSections);
 }
 
-// Whether the name of `at` is written anywhere in the text but at `at`, as a
-// word of its own (a token, or one inside a comment), letter case aside. For the usual unknown name, one
-// written once, this spares reading and walking all the text's tokens: a
-// search of its bytes costs far less. A name of four characters or more is
+// Whether the name of `at` is written anywhere in the text but at `at`, as
+// a word of its own (a token, or one inside a comment), letter case aside.
+// For the usual unknown name, one written once, this spares reading and
+// walking all the text's tokens: a search of its bytes costs far less. A name of four characters or more is
 // searched for by Horspool's search, which moves on by up to its length at
 // a time; a shorter one moves too little so, and its first character is
 // looked for in either case by memchr instead, many bytes at a time.
