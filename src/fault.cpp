@@ -87,8 +87,8 @@ std::string NameAfter(std::string_view text, std::size_t keyword, std::size_t en
 
 // What keyword `sym` does to the constructs open when `innermost` is the
 // innermost (none: none is open): opens `to` inside it, turns it into `to`,
-// closes it, or nothing. (The parser notes the same where it takes each
-// keyword: grammar.cpp, NoteOpen and NoteTurn.)
+// closes it, or nothing. (The parser notes the opening keywords and the
+// ENDs where it takes them: grammar.cpp, NoteOpen.)
 struct ConstructEffect {
   enum What : std::uint8_t { None, Open, Turn, Close } what = None;
   FaultFacts::Construct to{};

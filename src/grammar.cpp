@@ -79,37 +79,37 @@ void CloseExtent(std::int32_t d) {
 FaultFacts* Fault = nullptr;
 
 // Where the fault's record may start to read the text again (see
-// FaultFacts::Restart): the last keyword that opened or turned a construct,
-// or statement noted, before the fault, with the constructs open before it.
-// The parser keeps the constructs open as the record reads them from the
-// keywords: where it takes each keyword it notes what the record's table
-// does with it (kSteps, fault.cpp; tests/unit/hint_text_test.cpp reads
-// every fault of a set of programs both ways). A construct that ends only
-// lowers ConstructsOpen and its entry stays, and every keyword that opens
-// or turns one notes a restart first, so between the last restart and the
-// fault the constructs only close: the entries that restart names are
-// still there at the fault, but for the turn of the innermost by the
-// restart's own keyword, which TurnedFrom undoes.
+// FaultFacts::Restart): the last keyword that opened a construct, unit's
+// BEGIN or statement noted before the fault, with the constructs open
+// there. The parser keeps the constructs open as their keywords opened
+// them; the record's table (kSteps, fault.cpp) does the same with each
+// keyword it reads, and tests/unit/hint_text_test.cpp reads every fault of
+// a set of programs both ways. A construct that ends only lowers
+// ConstructsOpen and its entry stays, and every keyword that opens one
+// notes a restart first, so between the last restart and the fault the
+// constructs only close: the entries that restart names are still there
+// at the fault. What THEN, DO and BEGIN turned need not be noted: a
+// construct with a statement inside it is in its body (InBody).
 //
 // Kept only while a fault may be recorded (Recording); a check without
-// hints pays a test at each statement and keyword. Before changing this,
-// run `parser_bench --only per-check` (its clean rows, with hints) and
-// callgrind on a large clean file, with and without --format=gnu.
+// hints pays a test at each keyword, and a count at each statement. Before
+// changing this, run `parser_bench --only per-check` (its clean rows, with
+// hints) and callgrind on a large clean file, with and without
+// --format=gnu.
 std::vector<FaultFacts::Restart::Open> Constructs;
 std::size_t ConstructsOpen = 0;
 
 // What starts at the restart.
 enum class RestartKind : std::uint8_t {
-  None,      // no restart yet
-  Start,     // a statement, or a keyword that opens a construct (at a statement's start or a unit's)
-  Turn,      // a unit's BEGIN, which turns its heading into its body
-  MidTurn,   // THEN or DO, which turn a condition into a body, in mid-statement
-  Branch,    // ELSEIF or ELSE, which open a branch of the IF at BranchIf
+  None,    // no restart yet
+  Start,   // a statement, or a keyword that opens a construct at a statement's start
+  Unit,    // MODULE or PROCEDURE, which open a unit among declarations
+  Turn,    // a unit's BEGIN, which turns its heading into its body
+  Branch,  // ELSEIF or ELSE, which open a branch of the IF at BranchIf
 };
 RestartKind Restarted = RestartKind::None;
 std::uint64_t RestartAt = 0;
 std::size_t RestartOpen = 0;  // the constructs open at it
-FaultFacts::Construct TurnedFrom{};
 std::uint64_t BranchIf = 0;
 
 // Whether a fault may still be recorded: hints are asked for, and no error
@@ -130,9 +130,11 @@ static_assert(symNone < 64, "a kind is a bit of a word");
 
 // A statement is a restart now and then, not each one: the restarts at
 // keywords keep the record right, and one at every sixteenth statement
-// keeps the reading from the last short, at a count a statement.
-constexpr int kStatementsBetweenRestarts = 16;
-int StatementsToRestart = 1;
+// keeps the reading from the last short. The count is all a statement
+// pays: while no fault may be recorded it starts too high to run out.
+constexpr std::uint64_t kStatementsBetweenRestarts = 16;
+constexpr std::uint64_t kNeverRestart = ~std::uint64_t{0};
+std::uint64_t StatementsToRestart = kNeverRestart;
 
 [[gnu::noinline]] void RestartAtStatement() {
   // Not an empty statement, whose first token is the next one's or the END:
@@ -147,39 +149,45 @@ int StatementsToRestart = 1;
 
 // At the first token of a statement.
 inline void NoteStatement() {
-  if (Recording && --StatementsToRestart == 0) [[unlikely]]
+  if (--StatementsToRestart == 0) [[unlikely]]
     RestartAtStatement();
 }
 
-// At a keyword that opens a construct of kind `kind`; `statement`: where
-// the statement it belongs to starts, for a branch (the IF's), else none.
-[[gnu::noinline]] void Open(FaultFacts::Construct kind, std::optional<std::uint64_t> statement) {
-  NoteRestart(statement ? RestartKind::Branch : RestartKind::Start);
-  if (statement) BranchIf = *statement;
-  if (ConstructsOpen == Constructs.size()) Constructs.resize(ConstructsOpen + 1);
-  Constructs[ConstructsOpen++] = {kind, RestartAt, statement.value_or(RestartAt)};
-}
-inline void NoteOpen(FaultFacts::Construct kind, std::optional<std::uint64_t> statement = std::nullopt) {
-  if (Recording) [[unlikely]]
-    Open(kind, statement);
-}
+// Makes room for one more construct, as nesting goes deeper than before.
+[[gnu::cold, gnu::noinline]] void GrowConstructs() { Constructs.resize(Constructs.size() * 2 + 16); }
 
-// At a keyword that turns the innermost construct into `kind`.
-inline void NoteTurn(FaultFacts::Construct kind, RestartKind restart) {
-  if (!Recording) [[likely]]
-    return;
+// A construct of kind `kind` opens at the current token, in the statement
+// that starts at `statement`.
+inline void Open(FaultFacts::Construct kind, RestartKind restart, std::uint64_t statement) {
   NoteRestart(restart);
-  TurnedFrom = Constructs[ConstructsOpen - 1].kind;
-  Constructs[ConstructsOpen - 1].kind = kind;
+  if (ConstructsOpen == Constructs.size()) [[unlikely]]
+    GrowConstructs();
+  Constructs[ConstructsOpen++] = {kind, RestartAt, statement};
 }
 
-// At a unit's BEGIN: its heading becomes its body.
-inline void NoteBody() {
+// At IF, WHILE or a block's BEGIN, which open a construct of kind `kind`.
+inline void NoteOpen(FaultFacts::Construct kind) {
+  if (Recording) [[unlikely]]
+    Open(kind, RestartKind::Start, TokenStart());
+}
+
+// At MODULE or PROCEDURE.
+void NoteUnit(FaultFacts::Construct kind) {
+  if (Recording) Open(kind, RestartKind::Unit, TokenStart());
+}
+
+// At ELSEIF or ELSE, which open a branch of kind `kind` in the IF
+// statement that starts at `ifStart`.
+inline void NoteBranch(FaultFacts::Construct kind, std::uint64_t ifStart) {
   if (!Recording) [[likely]]
     return;
-  using C = FaultFacts::Construct;
-  NoteTurn(Constructs[ConstructsOpen - 1].kind == C::ModuleHead ? C::ModuleBody : C::ProcedureBody,
-           RestartKind::Turn);
+  BranchIf = ifStart;
+  Open(kind, RestartKind::Branch, ifStart);
+}
+
+// At a unit's BEGIN: a restart, for a unit's declarations may be long.
+void NoteBody() {
+  if (Recording) NoteRestart(RestartKind::Turn);
 }
 
 // At an END that closes the innermost construct.
@@ -188,9 +196,18 @@ inline void NoteEnd() {
     --ConstructsOpen;
 }
 
-// Where the current token starts, while a fault may be recorded.
-std::optional<std::uint64_t> StartIfRecording() {
-  return Recording ? std::optional(TokenStart()) : std::nullopt;
+// A construct as it stands once a statement is inside it: past its BEGIN,
+// THEN or DO. Only a PROCEDURE, or a unit's BEGIN, stands in a construct
+// before that: in its heading.
+FaultFacts::Construct InBody(FaultFacts::Construct kind) {
+  using C = FaultFacts::Construct;
+  switch (kind) {
+    case C::ModuleHead: return C::ModuleBody;
+    case C::ProcedureHead: return C::ProcedureBody;
+    case C::IfCondition: return C::ThenBranch;
+    case C::WhileCondition: return C::WhileBody;
+    default: return kind;
+  }
 }
 
 // Notes the token at fault, when the check records the fault: that of the
@@ -198,6 +215,7 @@ std::optional<std::uint64_t> StartIfRecording() {
 bool NoteFault() {
   if (!Recording) return false;
   Recording = false;
+  StatementsToRestart = kNeverRestart;
   Fault->recorded = true;
   Fault->found = Sym;
   if (Sym == symIdent) Fault->name = Id;
@@ -206,9 +224,15 @@ bool NoteFault() {
     auto& r = Fault->restart.emplace();
     r.at = RestartAt;
     r.open.assign(Constructs.begin(), Constructs.begin() + static_cast<std::ptrdiff_t>(RestartOpen));
-    if (Restarted == K::Turn || Restarted == K::MidTurn) r.open.back().kind = TurnedFrom;
+    // Each construct is in its body, unless what it holds next (the next
+    // one's keyword; for the innermost, the restart's) stands in a heading.
+    for (std::size_t i = 0; i < r.open.size(); ++i) {
+      const bool inHeading = i + 1 < r.open.size() ? r.open[i + 1].kind == FaultFacts::Construct::ProcedureHead
+                                                   : Restarted == K::Unit || Restarted == K::Turn;
+      if (!inHeading) r.open[i].kind = InBody(r.open[i].kind);
+    }
     if (Restarted == K::Branch) r.inStatement = BranchIf;
-    r.startsStatement = Restarted == K::Start || Restarted == K::Turn;
+    r.startsStatement = Restarted != K::Branch;
   }
   return true;
 }
@@ -524,7 +548,7 @@ void ResumeDeclarations() {
 std::int32_t ParseProcedureHeading(std::int32_t& identCount, bool atName) {
   const Span keyword = HereIfRecording();
   if (!atName) {
-    NoteOpen(FaultFacts::Construct::ProcedureHead);
+    NoteUnit(FaultFacts::Construct::ProcedureHead);
     GetSymbol();
   }
   try {
@@ -745,11 +769,9 @@ void TakeEnd(std::int32_t identCount) {
 // Condition "THEN" StatementSequence "END", after IF or ELSEIF.
 // A sequence stops at ELSE or ELSEIF only after it has reported the END it
 // lacks: the IF goes on with that branch.
-void ParseBranch(std::int32_t identCount, std::optional<std::uint64_t> ifStart) {
-  NoteOpen(FaultFacts::Construct::IfCondition, Sym == symElseIf ? ifStart : std::nullopt);
+void ParseBranch(std::int32_t identCount) {
   GetSymbol();
   ParseCondition(identCount);
-  if (Sym == symThen) NoteTurn(FaultFacts::Construct::ThenBranch, RestartKind::MidTurn);
   Take(symThen);
   ParseStatementSequence(identCount);
   if (Sym != symElse && Sym != symElseIf) {
@@ -778,11 +800,15 @@ void ParseStatement(std::int32_t identCount) {
       TakeEnd(identCount);
       break;
     case symIf: {
-      const std::optional<std::uint64_t> start = StartIfRecording();
-      ParseBranch(identCount, start);
-      while (Sym == symElseIf) ParseBranch(identCount, start);
+      const std::uint64_t start = TokenStart();  // for the record of its branches
+      NoteOpen(FaultFacts::Construct::IfCondition);
+      for (;;) {
+        ParseBranch(identCount);
+        if (Sym != symElseIf) break;
+        NoteBranch(FaultFacts::Construct::IfCondition, start);
+      }
       if (Sym == symElse) {
-        NoteOpen(FaultFacts::Construct::ElseBranch, start);
+        NoteBranch(FaultFacts::Construct::ElseBranch, start);
         GetSymbol();
         ParseStatementSequence(identCount);
         TakeEnd(identCount);
@@ -793,7 +819,6 @@ void ParseStatement(std::int32_t identCount) {
       NoteOpen(FaultFacts::Construct::WhileCondition);
       GetSymbol();
       ParseCondition(identCount);
-      if (Sym == symDo) NoteTurn(FaultFacts::Construct::WhileBody, RestartKind::MidTurn);
       Take(symDo);
       ParseStatementSequence(identCount);
       TakeEnd(identCount);
@@ -891,8 +916,8 @@ void InitParser(std::int32_t maxNesting, NameIndex* names, FaultFacts* fault) {
   ModuleName.clear();
   ConstructsOpen = 0;
   Restarted = RestartKind::None;
-  StatementsToRestart = 1;
   Recording = fault != nullptr;
+  StatementsToRestart = Recording ? 1 : kNeverRestart;
 }
 
 void FinishNames() {
@@ -913,7 +938,7 @@ void FinishNames() {
 // among the names recorded, and its closing name is compared with nothing.
 void ParseModule() {
   const Span keyword = HereIfRecording();
-  if (Sym == symModule) NoteOpen(FaultFacts::Construct::ModuleHead);
+  if (Sym == symModule) NoteUnit(FaultFacts::Construct::ModuleHead);
   try {
     Take(symModule);
     Expect(symIdent);

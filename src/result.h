@@ -154,8 +154,8 @@ struct FaultFacts {
   std::vector<Name> visibleNames;  // the names visible there (Unknown Identifier only)
   // Where a reading of the text for `open` may start instead of at the
   // text's start: the last token before the fault where the parser took a
-  // keyword that opens or turns a construct (MODULE, PROCEDURE, BEGIN, IF,
-  // ELSEIF, THEN, ELSE, WHILE, DO) or started a statement it noted (one in
+  // keyword that opens a construct (MODULE, PROCEDURE, BEGIN, IF, ELSEIF,
+  // ELSE, WHILE) or a unit's BEGIN, or started a statement it noted (one in
   // sixteen), with the constructs open before that token. None before the
   // first.
   struct Restart {
