@@ -129,10 +129,12 @@ constexpr std::uint64_t kStatementStarts = (std::uint64_t{1} << symIdent) | (std
 static_assert(symNone < 64, "a kind is a bit of a word");
 
 // A statement is a restart now and then, not each one: the restarts at
-// keywords keep the record right, and one at every sixteenth statement
-// keeps the reading from the last short. The count is all a statement
-// pays: while no fault may be recorded it starts too high to run out.
-constexpr std::uint64_t kStatementsBetweenRestarts = 16;
+// keywords keep the record right, and one every few hundred statements
+// keeps the reading from the last short (a few KB) at next to no cost: one
+// in sixteen cost a clean check with hints about 1% more in a long body.
+// The count is all a statement pays: while no fault may be recorded it
+// starts too high to run out.
+constexpr std::uint64_t kStatementsBetweenRestarts = 256;
 constexpr std::uint64_t kNeverRestart = ~std::uint64_t{0};
 std::uint64_t StatementsToRestart = kNeverRestart;
 

@@ -156,7 +156,7 @@ struct FaultFacts {
   // text's start: the last token before the fault where the parser took a
   // keyword that opens a construct (MODULE, PROCEDURE, BEGIN, IF, ELSEIF,
   // ELSE, WHILE) or a unit's BEGIN, or started a statement it noted (one in
-  // sixteen), with the constructs open before that token. None before the
+  // 256), with the constructs open before that token. None before the
   // first.
   struct Restart {
     // A construct open there: its kind, the offset of its keyword, and of

@@ -115,11 +115,29 @@ TEST(HintText, ReadFromTheRestartAsFromTheStart) {
     programs.push_back(crlf);
     programs.push_back(cr);
   }
+  // Faults from `from` on: all of a short program, the end of a long one.
+  struct Program {
+    std::string text;
+    std::size_t from = 0;
+  };
+  std::vector<Program> all(programs.begin(), programs.end());
+  // Bodies longer than the statements between two restarts, so that the
+  // last restart before a fault at the end is one in mid-sequence, nested.
+  {
+    std::string text = "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN\n  WHILE a < 1 DO\n    IF a = 1 THEN\n";
+    for (int i = 0; i < 300; ++i) text += "      a := 1;\n";
+    text += "      a := 2\n    END\n    ELSE\n";
+    for (int i = 0; i < 260; ++i) text += "      a := 1;\n";
+    const std::size_t from = text.size();
+    for (int i = 0; i < 30; ++i) text += "      a := 1;\n";
+    text += "      BEGIN a := 3 END\n    END\n  END\nEND p;\nBEGIN\n  p\nEND m;\n";
+    all.push_back({text, from});
+  }
   CheckOptions hints;
   hints.hints = true;
-  int restarted = 0;
-  for (const std::string& program : programs)
-    for (std::size_t at = 0; at < program.size(); ++at) {
+  int restarted = 0, midSequence = 0;
+  for (const auto& [program, from] : all)
+    for (std::size_t at = from; at < program.size(); ++at) {
       // A fault at the start of each line, and after the first word of each.
       if (at > 0 && program[at - 1] != '\n' && program[at - 1] != '\r' &&
           !(program[at] == ' ' && at > 0 && program[at - 1] != ' '))
@@ -137,6 +155,7 @@ TEST(HintText, ReadFromTheRestartAsFromTheStart) {
         EXPECT_EQ(r.fault.closedBefore, whole.closedBefore) << text;
         if (!r.fault.restart) continue;
         ++restarted;
+        if (from > 0 && text[r.fault.restart->at] == 'a') ++midSequence;
         TextTokens tokens(text);
         const hinting::Text seen(text, tokens);
         const std::size_t fault = seen.Offset(r.Error()->span->start);
@@ -144,6 +163,7 @@ TEST(HintText, ReadFromTheRestartAsFromTheStart) {
         const hinting::Scene fromStart{seen, tokens, *r.Error(), whole, {fault, fault}};
         for (const ScannedToken& t : tokens.All()) {
           if (t.begin > fault) break;
+          if (t.begin < std::min<std::size_t>(from, r.fault.restart->at)) continue;
           const hinting::Outline a = OutlineBefore(fromRestart, t.begin);
           const hinting::Outline b = OutlineBefore(fromStart, t.begin);
           EXPECT_EQ(OpenOf(a), OpenOf(b)) << text << "\nat " << t.begin;
@@ -153,6 +173,7 @@ TEST(HintText, ReadFromTheRestartAsFromTheStart) {
       }
     }
   EXPECT_GT(restarted, 100);  // the faults came after a restart, mostly
+  EXPECT_GT(midSequence, 100);  // at the end of the long bodies, after one at a statement
 }
 
 }  // namespace
