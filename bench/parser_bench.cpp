@@ -13,8 +13,9 @@
 //     --format=gnu` run, by the README's shell loop, and read by `cat`;
 //   - the cost of one check of a small source in the process (CheckText in a
 //     loop on the run stack); and of 1 MB sources of a few shapes, clean and
-//     with a fault, plainly and with hints, in turns: what the hints add
-//     after a finding, in plain checks of the clean source.
+//     with a fault, plainly and with hints, in turns: what asking for hints
+//     adds to a clean check, and what the hints add after a finding, in
+//     plain checks of the clean source.
 //
 //   - a file and a pipe: the console form on a file by path and on the same
 //     bytes through a pipe, and the GNU form on the pipe, each also for
@@ -588,8 +589,9 @@ std::string OneBody(std::size_t bytes, std::string_view opening, std::string_vie
   return text;
 }
 
-// Times `faulty` plainly and with hints, and `clean` (a clean text of the
-// same shape) plainly, in turns; prints what the hints add after the
+// Times `faulty` and `clean` (a clean text of the same shape) plainly and
+// with hints, in turns; prints what asking for hints adds to the clean
+// check (nothing is made for it), and what the hints add after the
 // finding, in plain checks of the clean text (what checking the whole
 // source costs; a plain check of a source that fails early costs far less).
 // Returns false if a source is not as it should be.
@@ -604,9 +606,10 @@ bool TimeLarge(const char* name, std::string_view clean, std::string_view faulty
     return false;
   }
   const double added = (f.hints - f.plain) / c.plain;
-  std::printf("per check: %-46s plain %6.3f ms, with hints %6.3f ms; clean %6.3f ms, with hints %6.3f ms:"
-              " the hints add %.2f plain checks (target at most 1): %s\n",
-              name, f.plain * 1e3, f.hints * 1e3, c.plain * 1e3, c.hints * 1e3, added, Verdict(added <= 1));
+  std::printf("per check: %-46s plain %6.3f ms, with hints %6.3f ms; clean %6.3f ms, with hints %6.3f ms"
+              " (%+.1f%%): the hints add %.2f plain checks (target at most 1): %s\n",
+              name, f.plain * 1e3, f.hints * 1e3, c.plain * 1e3, c.hints * 1e3,
+              (c.hints / c.plain - 1) * 100, added, Verdict(added <= 1));
   return true;
 }
 
