@@ -20,11 +20,40 @@ bool CommentNeverClosed(const Scene& s, HintList& hints) {
   return true;
 }
 
+// The end of the value after `from` that ends a statement, on one line:
+// names, numbers, operators and parentheses up to a ';', END, ELSE, ELSEIF
+// or the text's end. None where anything else, or nothing, follows.
+static std::optional<std::size_t> StatementValueEnd(std::string_view bytes, std::size_t from) {
+  static constexpr TSymbol kInValue[] = {symIdent, symNumber, symPlus,   symMinus,
+                                         symTimes, symSlash,  symLParen, symRParen};
+  static constexpr TSymbol kAfter[] = {symSemicolon, symEnd, symElse, symElseIf};
+  std::optional<std::size_t> end;
+  bool ends = true;  // what follows the value ends the statement
+  ScanText(bytes, from, [&](const ScannedToken& t) {
+    const bool inValue = std::find(std::begin(kInValue), std::end(kInValue), t.kind) != std::end(kInValue);
+    const bool newLine = bytes.substr(from, t.begin - from).find_first_of("\r\n") != std::string_view::npos;
+    if (!inValue || newLine) {
+      ends = !inValue && std::find(std::begin(kAfter), std::end(kAfter), t.kind) != std::end(kAfter);
+      return false;
+    }
+    end = from = t.end;
+    return true;
+  });
+  return ends ? end : std::nullopt;
+}
+
+// "a = 1" as a statement: '=' for ':='. The note shows the statement with
+// ':=' where it is short and on one line.
 bool EqualsForAssignment(const Scene& s, HintList& hints) {
   if (!s.Expects({symBecomes}, symEql)) return false;
-  hints.push_back({"an assignment is written ':='; '=' compares two values in a condition",
-                   {},
-                   Fix{*s.finding.span, ":="}});
+  const auto name = s.tokens.EndingBefore(s.token.begin);
+  if (!name || name->kind != symIdent) return false;
+  std::string text = Join({"'=' compares two values; to give '", s.TextOf(*name), "' a value, write ':='"});
+  const std::string_view bytes = s.text.bytes;
+  if (const auto end = StatementValueEnd(bytes, s.token.end); end && *end - name->begin <= 40)
+    text = Join({text, ": ", bytes.substr(name->begin, s.token.begin - name->begin), ":=",
+                 bytes.substr(s.token.end, *end - s.token.end)});
+  hints.push_back({std::move(text), {}, Fix{*s.finding.span, ":="}});
   return true;
 }
 
@@ -36,7 +65,7 @@ bool BecomesWithBlank(const Scene& s, HintList& hints) {
   while (s.text.Byte(equals) == ' ' || s.text.Byte(equals) == '\t') ++equals;
   if (equals == s.token.begin + 1 || s.text.Byte(equals) != '=') return false;
   const Span at = s.text.SpanOf(s.token.begin, equals + 1);
-  hints.push_back({"an assignment is written ':=', with no blank inside it", at, Fix{at, ":="}});
+  hints.push_back({"':=' is written with no blank between ':' and '='", at, Fix{at, ":="}});
   return true;
 }
 

@@ -43,7 +43,7 @@ bool DeclaredOutOfSight(const Scene& s, HintList& hints) {
   const Span at = s.text.SpanOf(d.token.begin, d.token.end);
   if (where == WrittenDeclaration::InSight) {
     hints.push_back({Join({"'", s.TokenText(), "' is declared only later, on line ", line,
-                           ": a name can be used only after its declaration"}),
+                           ": declare a name before you use it"}),
                      at});
   } else if (d.owner) {
     hints.push_back({Join({"'", s.text.bytes.substr(d.token.begin, d.token.end - d.token.begin),

@@ -196,7 +196,7 @@ TEST(LspDiagnostics, GivesTheCheckersHintsAsRelatedInformation) {
   };
   const Case kCases[] = {
       {"'=' for ':='", "MODULE m; VAR a;\nBEGIN\n  a = 1\nEND m;",
-       "an assignment is written ':='; '=' compares two values in a condition", Range(2, 4, 2, 5)},
+       "'=' compares two values; to give 'a' a value, write ':=': a := 1", Range(2, 4, 2, 5)},
       {"a comment never closed", "MODULE m;\nBEGIN (* note\nEND m;",
        "this comment is never closed, so it takes the rest of the file; '*)' ends a comment",
        Range(1, 6, 1, 8)},

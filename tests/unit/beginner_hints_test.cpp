@@ -164,12 +164,23 @@ const Case kToday[] = {
     Case{"EqualsForAssignment",
          "MODULE m;\nVAR a;\nBEGIN\n  a = 1\nEND m;\n",
          ERR("4:5", EXPECTED(":=", "="))
-             NOTE("4:5", "an assignment is written ':='; '=' compares two values in a condition"),
+             NOTE("4:5", "'=' compares two values; to give 'a' a value, write ':=': a := 1"),
+         Replace(4, 5, 4, 6, ":=")},
+    // The statement is shown where it is short and on one line.
+    Case{"EqualsForAssignmentBeforeEnd",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a # 1 THEN a = (a + 1) * 2 END\nEND m;\n",
+         ERR("4:19", EXPECTED(":=", "="))
+             NOTE("4:19", "'=' compares two values; to give 'a' a value, write ':=': a := (a + 1) * 2"),
+         Replace(4, 19, 4, 20, ":=")},
+    Case{"EqualsForAssignmentOverTwoLines",
+         "MODULE m;\nVAR a;\nBEGIN\n  a = a +\n    1\nEND m;\n",
+         ERR("4:5", EXPECTED(":=", "="))
+             NOTE("4:5", "'=' compares two values; to give 'a' a value, write ':='"),
          Replace(4, 5, 4, 6, ":=")},
     Case{"BecomesWithABlank",
          "MODULE m;\nVAR a;\nBEGIN\n  a : = 1\nEND m;\n",
          ERR("4:5", EXPECTED(":=", "Unknown"))
-             NOTE("4:5", "an assignment is written ':=', with no blank inside it"),
+             NOTE("4:5", "':=' is written with no blank between ':' and '='"),
          Replace(4, 5, 4, 8, ":=")},
     Case{"BecomesInAConstant",
          "MODULE m;\nCONST n := 5;\nBEGIN\nEND m;\n",

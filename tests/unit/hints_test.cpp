@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nVAR a;\nBEGIN\n  a = 1\nEND m;\n",
              ERR("4:5", EXPECTED(":=", "="))
                  NOTE("4:5",
-                      "an assignment is written ':='; '=' compares two values in a condition")},
+                      "'=' compares two values; to give 'a' a value, write ':=': a := 1")},
         Case{"AnglesForNotEqual",
              "MODULE m;\nVAR a;\nBEGIN\n  IF a <> 1 THEN a := 1 END\nEND m;\n",
              ERR("4:9", EXPECTED("Identifier, Integer, (", ">"))
@@ -269,21 +269,21 @@ INSTANTIATE_TEST_SUITE_P(
              "MODULE m;\nVAR count;\nPROCEDURE p;\nBEGIN counts := 1 END p;\n"
              "VAR counts;\nBEGIN\nEND m;\n",
              ERR("4:7", "Error 4: Unknown Identifier 'COUNTS'")
-                 NOTE("5:5", "'counts' is declared only later, on line 5: a name can be used "
-                             "only after its declaration")},
+                 NOTE("5:5", "'counts' is declared only later, on line 5: declare a name "
+                             "before you use it")},
         Case{"ProcedureDeclaredLater",
              "MODULE m;\nPROCEDURE ping;\nBEGIN pong END ping;\n"
              "PROCEDURE pong;\nBEGIN ping END pong;\nBEGIN\nEND m;\n",
              ERR("3:7", "Error 4: Unknown Identifier 'PONG'")
-                 NOTE("4:11", "'pong' is declared only later, on line 4: a name can be used "
-                              "only after its declaration")},
+                 NOTE("4:11", "'pong' is declared only later, on line 4: declare a name "
+                              "before you use it")},
         // Later in a procedure around the use, which sees its names.
         Case{"DeclaredLaterInEnclosingProcedure",
              "MODULE m;\nPROCEDURE outer;\nPROCEDURE inner;\nBEGIN n := 1 END inner;\n"
              "VAR n;\nBEGIN END outer;\nBEGIN\nEND m;\n",
              ERR("4:7", "Error 4: Unknown Identifier 'N'")
-                 NOTE("5:5", "'n' is declared only later, on line 5: a name can be used only "
-                             "after its declaration")},
+                 NOTE("5:5", "'n' is declared only later, on line 5: declare a name before "
+                             "you use it")},
         // Later, but as a local of a later procedure: not visible even then.
         Case{"DeclaredInLaterProcedure",
              "MODULE m;\nPROCEDURE p;\nBEGIN x := 1 END p;\nPROCEDURE q;\nVAR x;\nBEGIN END q;\n"
