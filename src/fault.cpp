@@ -114,9 +114,7 @@ ConstructOutline::ConstructOutline(const FaultFacts::Restart& restart) {
   }
 }
 
-void ConstructOutline::Take(TSymbol sym, std::size_t at) {
-  closedBefore.reset();
-  if (sym < symProcedure) return;  // no kind below PROCEDURE opens or closes one
+void ConstructOutline::TakeKeyword(TSymbol sym, std::size_t at) {
   const ConstructEffect effect = EffectOf(sym, Innermost());
   switch (effect.what) {
     case ConstructEffect::None: break;

@@ -28,12 +28,19 @@ struct ConstructOutline {
   std::optional<FaultFacts::Construct> closedBefore;
 
   // Takes a token of kind `sym` that starts at byte `at`; a keyword that
-  // opens a construct gives it that offset.
-  void Take(TSymbol sym, std::size_t at = 0);
+  // opens a construct gives it that offset. Most tokens are no such
+  // keyword: they only clear closedBefore, here, in the caller's loop.
+  void Take(TSymbol sym, std::size_t at = 0) {
+    closedBefore.reset();
+    if (sym >= symProcedure) TakeKeyword(sym, at);  // no kind below PROCEDURE opens or closes one
+  }
   std::optional<FaultFacts::Construct> Innermost() const {
     if (open.empty()) return std::nullopt;
     return open.back().kind;
   }
+
+ private:
+  void TakeKeyword(TSymbol sym, std::size_t at);
 };
 
 // Fills in `fault.open` and `fault.closedBefore` for the token at fault,

@@ -19,22 +19,56 @@ static Declares DeclaresBetween(const ScannedToken* before, const ScannedToken* 
   return is(after, symSemicolon) ? Declares::Maybe : Declares::No;
 }
 
-// Whether `word` opens the section the tokens after it stand in.
+// Whether `word` opens the section the tokens after it stand in. (A test
+// of each token of a whole text: a bit of a word, not a search.)
 static bool OpensSection(TSymbol word) {
-  static constexpr TSymbol kSections[] = {symVar, symConst, symProcedure, symBegin};
-  return std::find(std::begin(kSections), std::end(kSections), word) != std::end(kSections);
+  constexpr std::uint64_t kSections = (std::uint64_t{1} << symVar) | (std::uint64_t{1} << symConst) |
+                                      (std::uint64_t{1} << symProcedure) | (std::uint64_t{1} << symBegin);
+  static_assert(symNone < 64, "a kind is a bit of a word");
+  return (kSections >> word) & 1;
+}
+
+// Whether the name written at `pos`, `n` bytes long, may declare it, by the
+// bytes around it: what DeclaresBetween takes for a declaration, the least
+// surely, must have before it VAR, CONST, PROCEDURE or ",", or ";" with ",",
+// "=" or ";" after it. Where a comment may stand between, it may.
+static bool MayDeclare(std::string_view bytes, std::size_t pos, std::size_t n) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::size_t before = pos;
+  while (before > 0 && blank(bytes[before - 1])) --before;
+  if (before == 0) return false;
+  const char c = bytes[before - 1];
+  if (c == ',') return true;
+  if (c == ')') return before >= 2 && bytes[before - 2] == '*';
+  if (c == ';') {
+    std::size_t after = pos + n;
+    // The rest of a name longer than names are kept.
+    while (after < bytes.size() && IsNameChar(static_cast<unsigned char>(bytes[after]))) ++after;
+    while (after < bytes.size() && blank(bytes[after])) ++after;
+    return after < bytes.size() && (bytes[after] == ',' || bytes[after] == '=' || bytes[after] == ';' ||
+                                    bytes[after] == '(');
+  }
+  if (!IsNameChar(static_cast<unsigned char>(c))) return false;
+  std::size_t word = before;
+  while (word > 0 && IsNameChar(static_cast<unsigned char>(bytes[word - 1]))) --word;
+  const std::string_view w = bytes.substr(word, before - word);
+  const auto endsWith = [&](std::string_view keyword) {
+    return w.size() >= keyword.size() && EqualFolded(w.substr(w.size() - keyword.size()), keyword);
+  };
+  return endsWith("VAR") || endsWith("CONST") || endsWith("PROCEDURE");
 }
 
 // Whether the name of `at` is written anywhere in the text but at `at`, as
-// a word of its own (a token, or one inside a comment), letter case aside.
-// For the usual unknown name, one written once, this spares reading and
-// walking all the text's tokens: a search of its bytes costs far less. A name of four characters or more is
+// a word of its own (a token, or one inside a comment), letter case aside,
+// where it may declare it. For the usual unknown name, one not declared
+// elsewhere, this spares reading and walking all the text's tokens: a
+// search of its bytes costs far less. A name of four characters or more is
 // searched for by Horspool's search, which moves on by up to its length at
 // a time; a shorter one moves too little so, and its first character is
 // looked for in either case by memchr instead, many bytes at a time.
 //
 // Before changing this, run `parser_bench --only per-check` (its 1 MB rows).
-static bool WrittenElsewhere(std::string_view bytes, ScannedToken at) {
+static bool MayBeDeclaredElsewhere(std::string_view bytes, ScannedToken at) {
   const std::string_view name = NameText(bytes, at);
   const std::size_t n = name.size();
   if (n == 0) return true;
@@ -48,7 +82,7 @@ static bool WrittenElsewhere(std::string_view bytes, ScannedToken at) {
     const bool wordEnds = n == kMaxIdLength || pos + n >= bytes.size() ||
                           !IsNameChar(static_cast<unsigned char>(bytes[pos + n]));
     return pos != at.begin && pos != heading && wordStarts && wordEnds &&
-           EqualFolded(bytes.substr(pos, n), name);
+           EqualFolded(bytes.substr(pos, n), name) && MayDeclare(bytes, pos, n);
   };
   if (n < 4) {
     const char upper = Upper(name[0]);
@@ -82,7 +116,7 @@ static bool WrittenElsewhere(std::string_view bytes, ScannedToken at) {
 // surely as `least`, in the order of the text.
 std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, ScannedToken at, Declares least) {
   const std::string_view bytes = s.text.bytes;
-  if (!WrittenElsewhere(bytes, at)) return {};
+  if (!MayBeDeclaredElsewhere(bytes, at)) return {};
   struct Found {
     ScannedToken token;
     int unit;  // -1: outside the module
@@ -92,14 +126,19 @@ std::vector<WrittenDeclaration> DeclarationsElsewhere(const Scene& s, ScannedTok
   std::vector<int> openAtUse;
   Walk walk(bytes);
   TSymbol section = symIdent;  // none yet
+  // A name declared in many places has this loop take each token of the
+  // text. Before changing it, run `parser_bench --only per-check` (its row
+  // of a name that every procedure declares).
+  const std::size_t length = NameText(bytes, at).size();
   const std::span<const ScannedToken> all = s.tokens.All();
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const ScannedToken t = all[i];
+    const ScannedToken& t = all[i];
     const TSymbol word = walk.Take(t);
     if (t.begin == at.begin)
       for (const Unit& u : walk.units) openAtUse.push_back(u.id);
     if (OpensSection(word)) section = word;
-    if (t.kind != symIdent || t.begin == at.begin || !SameName(bytes, t, at))
+    if (t.kind != symIdent || std::min(t.end - t.begin, kMaxIdLength) != length || t.begin == at.begin ||
+        !SameName(bytes, t, at))
       continue;
     const ScannedToken* before = i > 0 ? &all[i - 1] : nullptr;
     const ScannedToken* after = i + 1 < all.size() ? &all[i + 1] : nullptr;

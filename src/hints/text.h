@@ -173,6 +173,10 @@ class Walk {
     using Construct = FaultFacts::Construct;
     // The scanner gave the token its kind; only keywords count here.
     const TSymbol word = t.kind >= symVar && t.kind <= symWrite ? t.kind : symIdent;
+    if (word == symIdent && !nameNext_) {  // most tokens: no keyword, no unit's name
+      outline.Take(word);
+      return word;
+    }
     if (nameNext_ && IsNameStart(static_cast<unsigned char>(bytes_[t.begin])))
       units.back().name = t;
     nameNext_ = false;
