@@ -212,12 +212,18 @@ FaultFacts::Construct InBody(FaultFacts::Construct kind) {
   }
 }
 
-// Notes the token at fault, when the check records the fault: that of the
-// first error, the one that hints are made for. Returns whether it did.
+// Whether the error found now is the one whose facts are recorded: the
+// first error, the one that hints are made for. An unexpected character
+// that the scanner reported before it, in a check that goes on, is first.
+bool FaultIsFirst() { return Recording && NoErrorYet(); }
+
+// Notes the token at fault, when the check records the fault. Returns
+// whether it did.
 bool NoteFault() {
-  if (!Recording) return false;
+  const bool first = FaultIsFirst();
   Recording = false;
   StatementsToRestart = kNeverRestart;
+  if (!first) return false;
   Fault->recorded = true;
   Fault->found = Sym;
   if (Sym == symIdent) Fault->name = Id;
@@ -489,7 +495,7 @@ void TakeBegin(std::int32_t& identCount) {
 // takes it as fitting wherever it stands (its callers see index 0).
 [[gnu::cold, gnu::noinline]] void ReportUnknownIdent(std::int32_t identCount) {
   if (Assumed.contains(Id)) return;
-  if (Recording)
+  if (FaultIsFirst())
     for (std::int32_t i = 1; i <= identCount; ++i)
       Fault->visibleNames.push_back({IdentList[i].Name, IdentList[i].Kind});
   ReportNameFault(ErrUnknownIdent, {}, Id);

@@ -176,4 +176,43 @@ TEST(HintText, ReadFromTheRestartAsFromTheStart) {
   EXPECT_GT(midSequence, 100);  // at the end of the long bodies, after one at a statement
 }
 
+// The first error's hints are made from the facts of that error alone, also
+// where the check goes on after it: an unexpected character that comes
+// first does not get the facts of a later error in the grammar.
+TEST(HintText, TheFirstErrorsHintsAreTheSameWhereTheCheckGoesOn) {
+  const std::string programs[] = {
+      "MODULE m;\nVAR a, b;\nBEGIN\n  IF a = 1 THEN a := 2 END;\n  WHILE a < 1 DO\n    a := 1;\n"
+      "    b := 2\n  END\nEND m;\n",
+      "MODULE m;\nVAR a;\nPROCEDURE p;\nBEGIN\n  IF a = 1 THEN a := 2 END\nEND p;\nBEGIN\n  p;\n"
+      "  WHILE a < 1 DO a := a + 1 END\nEND m;\n"};
+  CheckOptions stops, goesOn;
+  stops.hints = goesOn.hints = true;
+  goesOn.allErrors = true;
+  const auto hintsOf = [](const Finding& f) {
+    std::vector<std::tuple<std::string, std::optional<Span>, std::optional<Fix>>> hints;
+    for (const Hint& h : f.hints) hints.emplace_back(h.text, h.related, h.fix);
+    return hints;
+  };
+  int compared = 0;
+  for (const std::string& program : programs)
+    for (std::size_t at = 0; at < program.size(); ++at) {
+      if (at > 0 && program[at - 1] != '\n' && program[at - 1] != ' ') continue;
+      // An unexpected character first, and a second fault after it, past
+      // the constructs that open in between: the last ';' missing.
+      for (const std::string_view stray : {"| ", "! ", "? ", "&& "}) {
+        std::string text = program;
+        const std::size_t semicolon = text.rfind(";\n");
+        if (semicolon <= at) continue;
+        text.erase(semicolon, 1);
+        text.insert(at, stray);
+        const CheckResult a = CheckText(text, stops), b = CheckText(text, goesOn);
+        ASSERT_TRUE(a.Error() && b.Error()) << text;
+        EXPECT_EQ(a.Error()->message, b.Error()->message) << text;
+        EXPECT_EQ(hintsOf(*a.Error()), hintsOf(*b.Error())) << text;
+        ++compared;
+      }
+    }
+  EXPECT_GT(compared, 50);
+}
+
 }  // namespace
