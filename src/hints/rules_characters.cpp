@@ -360,8 +360,10 @@ bool QuoteCharacter(const Scene& s, HintList& hints) {
   return true;
 }
 
+// "a != b" in a condition, the one place where '#' mends it.
 bool BangForNotEqual(const Scene& s, HintList& hints) {
   if (s.text.Byte(s.token.begin) != '!' || s.text.Byte(s.token.begin + 1) != '=') return false;
+  if (!InCondition(OpenAt(s, s.token.begin))) return false;
   hints.push_back({"not-equal is written '#'", {},
                    Fix{s.text.SpanOf(s.token.begin, s.token.begin + 2), "#"}});
   return true;

@@ -43,10 +43,6 @@ static std::size_t LineEnd(std::string_view bytes, std::size_t at) {
   return end == npos ? bytes.size() : end;
 }
 
-static bool InCondition(std::optional<Construct> c) {
-  return c == Construct::IfCondition || c == Construct::WhileCondition;
-}
-
 // The kinds that end a statement.
 static bool EndsStatement(TSymbol k) {
   return k == symSemicolon || k == symEnd || k == symElse || k == symElseIf || k == symNone;
@@ -307,6 +303,9 @@ bool LogicOfC(const Scene& s, HintList& hints) {
   const std::optional<Construct> open = OpenAt(s, s.token.begin);
   if (!InCondition(open)) return false;
   if (c == '!') {
+    // "IF a = 1 ! THEN": no value follows to compare.
+    const auto next = NextToken(bytes, s.token.end);
+    if (!next || !(next->kind == symIdent || next->kind == symNumber || next->kind == symLParen)) return false;
     hints.push_back({NoNot("'!'", s, s.token.begin + 1), {}});
     return true;
   }

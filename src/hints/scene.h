@@ -146,5 +146,9 @@ inline std::optional<Construct> OpenAt(const Scene& s, std::size_t at) {
   return outline.Innermost();
 }
 
+inline bool InCondition(std::optional<Construct> c) {
+  return c == Construct::IfCondition || c == Construct::WhileCondition;
+}
+
 
 }  // namespace hinting

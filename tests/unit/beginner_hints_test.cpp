@@ -196,7 +196,7 @@ const Case kToday[] = {
          kNoFix},
 };
 
-// ---- Near misses that get no hint today, and must get none ------------------
+// ---- Near misses that must get no hint ---------------------------------------
 
 const Case kNoHint[] = {
     // ':' and '=' on two lines: more than a blank stands between them.
@@ -306,9 +306,20 @@ const Case kNoHint[] = {
     Case{"VariableAloneAfterCondition",
          "MODULE m;\nVAR a, b;\nBEGIN\n  IF a = 1\n    b\n  END\nEND m;\n",
          ERR("5:5", EXPECTED("THEN", "Identifier")), kNoFix},
+    // '!=' outside a condition, where '#' would not mend it either.
+    Case{"BangEqualsInAssignment",
+         "MODULE m;\nVAR a, b;\nBEGIN\n  a := b != 1\nEND m;\n",
+         ERR("4:10", CHAR("!")), kNoFix},
+    Case{"BangEqualsInDeclaration",
+         "MODULE m;\nVAR a != b;\nBEGIN\nEND m;\n",
+         ERR("2:7", CHAR("!")), kNoFix},
+    // '!' with no value after it to compare.
+    Case{"BangBeforeThen",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 ! THEN a := 2 END\nEND m;\n",
+         ERR("4:12", CHAR("!")), kNoFix},
 };
 
-// ---- Near misses that get a wrong hint today --------------------------------
+// ---- Near misses that once got a wrong hint ----------------------------------
 
 // Slips offered a keyword or name that cannot stand where the word stands.
 const Case kWrongWords[] = {
@@ -440,7 +451,7 @@ const Case kStructureNoHint[] = {
          ERR("7:1", EXPECTED("END", "PROCEDURE")), kNoFix},
 };
 
-// ---- Rows for hints still to come --------------------------------------------
+// ---- The faults beginners make most --------------------------------------------
 
 // Two neighbouring letters swapped, and names offered as the student wrote
 // them where they were declared.
@@ -464,7 +475,7 @@ const Case kSlips[] = {
          "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 TEHN a := 2 END\nEND m;\n",
          ERR("4:12", EXPECTED("THEN", "Identifier")) NOTE("4:12", "did you mean 'THEN'?"),
          Replace(4, 12, 4, 16, "THEN")},
-    // Taken for one more variable; today this draws a wrong ';' hint.
+    // Taken for one more variable, not for a ';' missing.
     Case{"BeginLettersSwapped",
          "MODULE m;\nVAR a;\nBEGNI\n  a := 1\nEND m;\n",
          ERR("4:3", EXPECTED(";", "Identifier"))
