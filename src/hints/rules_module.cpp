@@ -33,6 +33,10 @@ bool ProcedureEndName(const Scene& s, HintList& hints) {
     return false;
   const auto heading = NameAfter(s.text, o.lastEnds.back().closed.keyword);
   if (!heading) return false;
+  // "END m;" with the module's name: as likely the module's END, after a
+  // procedure whose own END is missing.
+  const auto module = ModuleNameToken(s.text.bytes);
+  if (module && SameName(s.text.bytes, *module, s.token)) return false;
   SayEndName(s, "procedure", *heading, hints);
   return true;
 }

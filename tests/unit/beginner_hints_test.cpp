@@ -313,6 +313,11 @@ const Case kNoHint[] = {
     Case{"BangEqualsInDeclaration",
          "MODULE m;\nVAR a != b;\nBEGIN\nEND m;\n",
          ERR("2:7", CHAR("!")), kNoFix},
+    // The module's name after a procedure's END: the module's END, maybe,
+    // after a procedure whose END is missing.
+    Case{"ModuleNameAfterProcedureEnd",
+         "MODULE m;\nVAR x;\nPROCEDURE p;\nBEGIN\n  x := 1\nEND m;\n",
+         ERR("6:5", "Error 3: Procedureend P expected, but M found"), kNoFix},
     // '!' with no value after it to compare.
     Case{"BangBeforeThen",
          "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 ! THEN a := 2 END\nEND m;\n",
