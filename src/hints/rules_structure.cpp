@@ -366,7 +366,9 @@ std::optional<Parenthesised> ReadParentheses(const Text& text, ScannedToken open
       ended = true;
       return false;
     }
-    if (t.kind == symSemicolon || t.kind == symUnknown || t.kind == symNone) return false;
+    // A ':' (of a type, "x: INTEGER") reads as a character of no token.
+    const bool colon = t.kind == symUnknown && text.Byte(t.begin) == ':';
+    if (t.kind == symSemicolon || (t.kind == symUnknown && !colon) || t.kind == symNone) return false;
     if (depth == 1 && t.kind != symLParen) {
       if (t.kind == symIdent && comma) {
         p.names.push_back(t);
@@ -422,7 +424,19 @@ bool ProcedureParentheses(const Scene& s, HintList& hints) {
                      {}});
     return true;
   }
-  if (!inside->onlyNames) return false;
+  // Names alone that no declaration in sight gives: they are to be
+  // variables. Anything else (a type, VAR, a name declared already) gets
+  // the sentence without them.
+  const bool newNames =
+      inside->onlyNames && std::none_of(inside->names.begin(), inside->names.end(), [&](ScannedToken t) {
+        return !DeclarationsInSight(s, NameKey(s.text.bytes, t), t).empty();
+      });
+  if (!newNames) {
+    hints.push_back({Join({"a procedure takes nothing in ( ): PROCEDURE ", written,
+                           "; the values it needs go in variables declared with VAR"}),
+                     {}});
+    return true;
+  }
   const bool one = inside->names.size() == 1;
   hints.push_back({Join({"a procedure takes nothing in ( ); declare ",
                          NameList(s.text, inside->names), one ? " as a variable" : " as variables",

@@ -750,6 +750,25 @@ const Case kProcedures[] = {
              NOTE("2:14", "a procedure takes nothing in ( ); declare x and y as variables with VAR "
                           "instead"),
          kNoFix},
+    // A type, VAR, or a name declared already: not new variables to declare.
+    Case{"TypedParametersInDeclaration",
+         "MODULE m;\nPROCEDURE add(x, y: INTEGER);\nBEGIN\nEND add;\nBEGIN\nEND m;\n",
+         ERR("2:14", EXPECTED(";", "("))
+             NOTE("2:14", "a procedure takes nothing in ( ): PROCEDURE add; the values it needs go "
+                          "in variables declared with VAR"),
+         kNoFix},
+    Case{"VarParameterInDeclaration",
+         "MODULE m;\nPROCEDURE add(VAR x);\nBEGIN\nEND add;\nBEGIN\nEND m;\n",
+         ERR("2:14", EXPECTED(";", "("))
+             NOTE("2:14", "a procedure takes nothing in ( ): PROCEDURE add; the values it needs go "
+                          "in variables declared with VAR"),
+         kNoFix},
+    Case{"DeclaredNameAsParameter",
+         "MODULE m;\nVAR x;\nPROCEDURE add(x);\nBEGIN\nEND add;\nBEGIN\nEND m;\n",
+         ERR("3:14", EXPECTED(";", "("))
+             NOTE("3:14", "a procedure takes nothing in ( ): PROCEDURE add; the values it needs go "
+                          "in variables declared with VAR"),
+         kNoFix},
     Case{"ParenthesesInCall",
          "MODULE m;\nPROCEDURE show;\nBEGIN\n  WRITE 1\nEND show;\nBEGIN\n  show()\n"
          "END m;\n",
