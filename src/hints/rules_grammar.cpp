@@ -180,7 +180,8 @@ bool MisspeltKeyword(const Scene& s, HintList& hints) {
   });
   const auto keyword = OnlySlip(s.TokenText(), words);
   if (!keyword) return false;
-  hints.push_back({Join({"did you mean '", *keyword, "'?"}), {}, Fix{*s.finding.span, *keyword}});
+  const std::string meant = InCaseOf(*keyword, s.TokenText());
+  hints.push_back({Join({"did you mean '", meant, "'?"}), {}, Fix{*s.finding.span, meant}});
   return true;
 }
 
@@ -201,9 +202,9 @@ bool KeywordTakenForName(const Scene& s, HintList& hints) {
   if (!keyword || !KeywordMayPrecede(KeywordOf(*keyword), s.fault.found, s.Innermost()))
     return false;
   const Span at = s.text.SpanOf(name->begin, name->end);
-  hints.push_back({Join({"'", word, "' was taken for a declared name; did you mean '",
-                         *keyword, "'?"}),
-                   at, Fix{at, *keyword}});
+  const std::string meant = InCaseOf(*keyword, word);
+  hints.push_back({Join({"'", word, "' was taken for a declared name; did you mean '", meant, "'?"}), at,
+                   Fix{at, meant}});
   return true;
 }
 

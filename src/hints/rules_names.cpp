@@ -122,7 +122,8 @@ bool NameMisspelt(const Scene& s, HintList& hints) {
   const auto name = OnlySlip(s.fault.name, CandidatesAt(s, PlaceOf(s)));
   if (!name || DeclaredElsewhere(s, s.token)) return false;
   if (KeywordOf(*name) != symIdent) {
-    hints.push_back({Join({"did you mean '", *name, "'?"}), {}, Fix{*s.finding.span, *name}});
+    const std::string meant = InCaseOf(*name, s.TokenText());
+    hints.push_back({Join({"did you mean '", meant, "'?"}), {}, Fix{*s.finding.span, meant}});
     return true;
   }
   // The name as its declaration spells it, which the use then means.

@@ -222,6 +222,21 @@ inline std::array<std::string_view, symWrite - symVar + 1> Keywords() {
   return all;
 }
 
+// `keyword`, upper case, in the letter case of `written`, the word it is
+// offered for: the language takes a keyword in any case, and a student who
+// writes "whiel" means "while". Mixed case but a capital first gets that.
+inline std::string InCaseOf(std::string_view keyword, std::string_view written) {
+  const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  const bool anyUpper = std::any_of(written.begin(), written.end(), isUpper);
+  const bool capitalOnly = !written.empty() && isUpper(written[0]) &&
+                           std::none_of(written.begin() + 1, written.end(), isUpper);
+  std::string out(keyword);
+  if (anyUpper && !(capitalOnly && written.size() > 1)) return out;
+  for (std::size_t i = anyUpper ? 1 : 0; i < out.size(); ++i)
+    if (isUpper(out[i])) out[i] = static_cast<char>(out[i] - 'A' + 'a');
+  return out;
+}
+
 // Whether `word` is likely a slip for `candidate`: one edit apart, the same
 // first letter (a slip seldom starts a word wrong, and `AND` is no `END`),
 // and long enough that one edit still leaves most of it (`ID` is no `IF`).

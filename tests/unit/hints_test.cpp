@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ElseIfWrittenWrong",
              "MODULE m;\nVAR a;\nBEGIN\n"
              "  IF a = 1 THEN a := 2 END elsif a = 2 THEN a := 3 END\nEND m;\n",
-             ERR("4:28", EXPECTED("END", "Identifier")) NOTE("4:28", "did you mean 'ELSEIF'?")}),
+             ERR("4:28", EXPECTED("END", "Identifier")) NOTE("4:28", "did you mean 'elseif'?")}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,13 +209,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"WhileWrittenWrong",
              "MODULE m;\nVAR a;\nBEGIN\n  whil a < 1 DO a := a + 1 END\nEND m;\n",
-             ERR("4:3", "Error 4: Unknown Identifier 'WHIL'") NOTE("4:3", "did you mean 'WHILE'?")},
+             ERR("4:3", "Error 4: Unknown Identifier 'WHIL'") NOTE("4:3", "did you mean 'while'?")},
         Case{"EndWrittenWrong",
              "MODULE m;\nVAR a;\nBEGIN\n  a := 1;\nENDD m;\n",
              ERR("5:1", "Error 4: Unknown Identifier 'ENDD'") NOTE("5:1", "did you mean 'END'?")},
         Case{"EndWrittenWrongAfterStatement",
              "MODULE m;\nVAR a;\nBEGIN\n  a := 1\nEnd_ m;\n",
-             ERR("5:1", EXPECTED("END", "Identifier")) NOTE("5:1", "did you mean 'END'?")},
+             ERR("5:1", EXPECTED("END", "Identifier")) NOTE("5:1", "did you mean 'End'?")},
         Case{"BeginWrittenWrong",
              "MODULE m;\nVAR a;\nBEGN\n  a := 1\nEND m;\n",
              ERR("4:3", EXPECTED(";", "Identifier"))
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BeginWrittenWrongAfterConstants",
              "MODULE m;\nCONST c = 1;\nbegn\n  WRITE c\nEND m;\n",
              ERR("4:3", EXPECTED("=", "WRITE"))
-                 NOTE("3:1", "'begn' was taken for a declared name; did you mean 'BEGIN'?")},
+                 NOTE("3:1", "'begn' was taken for a declared name; did you mean 'begin'?")},
         Case{"BeginWrittenWrongWithoutDeclarations",
              "MODULE m;\nBEGN\nEND m;\n",
              ERR("2:1", EXPECTED("BEGIN", "Identifier")) NOTE("2:1", "did you mean 'BEGIN'?")},
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
              ERR("4:12", EXPECTED("THEN", "Identifier")) NOTE("4:12", "did you mean 'THEN'?")},
         Case{"ModuleWrittenWrong",
              "Modul m;\nBEGIN\nEND m;\n",
-             ERR("1:1", EXPECTED("MODULE", "Identifier")) NOTE("1:1", "did you mean 'MODULE'?")},
+             ERR("1:1", EXPECTED("MODULE", "Identifier")) NOTE("1:1", "did you mean 'Module'?")},
         Case{"VisibleNameWrittenWrong",
              "MODULE m;\nVAR count;\nBEGIN\n  count := 0;\n  WRITE coun + 1\nEND m;\n",
              ERR("5:9", "Error 4: Unknown Identifier 'COUN'")
