@@ -34,6 +34,7 @@ bool SemicolonMissing(const Scene& s, HintList& hints);
 // rules_structure.cpp (E1: constructs, branches, procedures, declarations,
 // the end of the file, the module and procedures)
 bool FileEndsEarly(const Scene& s, HintList& hints);
+bool FileEndsHere(const Scene& s, HintList& hints);
 bool SemicolonBeforeElse(const Scene& s, HintList& hints);
 bool ElseWithoutEnd(const Scene& s, HintList& hints);
 bool ElseIfAfterElse(const Scene& s, HintList& hints);

@@ -654,6 +654,34 @@ bool FileEndsEarly(const Scene& s, HintList& hints) {
   return false;
 }
 
+// The file ends where the parser wanted more, and no rule above says
+// more: that it ends there is plain, and what is still open inside it.
+bool FileEndsHere(const Scene& s, HintList& hints) {
+  if (!s.Found(symNone)) return false;
+  std::string text = "the file ends here, before the program is finished";
+  if (!s.fault.open.empty()) {
+    const FaultFacts::Open& o = s.fault.open.front();  // the innermost
+    const Opened opened{o.kind, s.text.Offset(o.keyword)};
+    const std::string line = std::to_string(o.keyword.line);
+    switch (o.kind) {
+      case Construct::WhileBody:
+      case Construct::ThenBranch:
+      case Construct::ElseBranch:
+      case Construct::Block:
+        text = Join({text, ": the ", OpeningWord(s.text, opened), " on line ", line, " has no END yet"});
+        break;
+      case Construct::ProcedureBody:
+        if (const auto name = NameAfter(s.text, opened.keyword))
+          text = Join({text, ": the procedure '", TextOf(s.text, *name), "' on line ", line,
+                       " has no END yet"});
+        break;
+      default: break;
+    }
+  }
+  hints.push_back({std::move(text), {}});
+  return true;
+}
+
 // "END m." or "END." or "END;": how the module or a procedure ends.
 bool EndPunctuation(const Scene& s, HintList& hints) {
   const bool period = s.Found(symPeriod);

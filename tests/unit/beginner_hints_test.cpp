@@ -432,11 +432,6 @@ const Case kStructureNoHint[] = {
     Case{"VariableCalledWithParentheses",
          "MODULE m;\nVAR a;\nBEGIN\n  a();\nEND m;\n",
          ERR("4:4", EXPECTED(":=", "(")), kNoFix},
-    // The file ends inside a WHILE: which END is missing, and what else,
-    // the text does not say.
-    Case{"FileEndsInWhile",
-         "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 1 DO\n",
-         ERR("5:1", EXPECTED("END", "!none!")), kNoFix},
     // A PROCEDURE indented into the body may be meant inside the procedure,
     // declared after its BEGIN; with nothing indented, the text shows
     // neither.
@@ -1093,6 +1088,30 @@ const Case kEnds[] = {
          ERR("5:1", EXPECTED("END", "!none!"))
              NOTE("5:1", "the file ends without the module's END: END m;"),
          Insert(5, 1, "END m;")},
+    // Where no rule above says more: that the file ends there, and the
+    // construct still open inside it, not which other ENDs are missing.
+    Case{"FileEndsInWhile",
+         "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 1 DO\n",
+         ERR("5:1", EXPECTED("END", "!none!"))
+             NOTE("5:1", "the file ends here, before the program is finished: the WHILE on line 4 "
+                         "has no END yet"),
+         kNoFix},
+    Case{"FileEndsInProcedure",
+         "MODULE m;\nPROCEDURE p;\nBEGIN\n",
+         ERR("4:1", EXPECTED("END", "!none!"))
+             NOTE("4:1", "the file ends here, before the program is finished: the procedure 'p' "
+                         "on line 2 has no END yet"),
+         kNoFix},
+    Case{"FileEndsAfterDeclarations",
+         "MODULE m;\nVAR a;\n",
+         ERR("3:1", EXPECTED("BEGIN", "!none!"))
+             NOTE("3:1", "the file ends here, before the program is finished"),
+         kNoFix},
+    Case{"FileEndsInExpression",
+         "MODULE m;\nVAR a;\nBEGIN\n  a := 1 +\n",
+         ERR("5:1", EXPECTED(FACTOR, "!none!"))
+             NOTE("5:1", "the file ends here, before the program is finished"),
+         kNoFix},
     Case{"ModuleNameMissingAtFileEnd",
          "MODULE m;\nBEGIN\nEND\n",
          ERR("4:1", EXPECTED("Identifier", "!none!"))
