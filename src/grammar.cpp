@@ -358,13 +358,23 @@ bool Restarts(TSymbol s, bool declaring) {
 // head failed. In declarations the names skipped count as declared, unless
 // a token that no declaration has shows that they stood in statements. At
 // the end of the source the check ends.
+// The next token of a skip. An unexpected character there is reported, or
+// held back, as any is, and the skip goes on past it rather than leaving
+// the handler that called the skip.
+void SkipSymbol() {
+  try {
+    GetSymbol();
+  } catch (const Resync&) {
+  }
+}
+
 [[gnu::cold, gnu::noinline]] void SkipToRestart(TSymbol open, bool declaring) {
   std::vector<TSymbol> opened;
   std::vector<std::string> names;  // skipped in declarations, until a statement shows
   bool statement = false;
   if (OpensConstruct(open)) opened.push_back(open);
   TSymbol closed = symNone;  // the construct that the last token closed
-  for (;; GetSymbol()) {
+  for (;; SkipSymbol()) {
     const TSymbol was = closed;
     closed = symNone;
     if (Sym == symNone) throw RunEnded{};
@@ -857,7 +867,7 @@ void ParseStatement(std::int32_t identCount) {
     // names declared; the statements go on after it. (A PROCEDURE there
     // tells of a body whose END is missing: the body's handler resumes.)
     const bool declaring = Sym == symVar || Sym == symConst;
-    if (declaring) GetSymbol();
+    if (declaring) SkipSymbol();
     SkipToRestart(symNone, declaring);
     if (Sym == symSemicolon) SureRestart();
   }

@@ -68,6 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
              "PROCEDURE q;\nBEGIN\n  x := 3\nEND r;\n"
              "BEGIN\n  p; q; z := 1\nEND m;\n",
              {"E1@6", "E3@11", "E4@13"}},
+        // Characters of no token, one after the other (as the bytes of a
+        // dash that is not '-' are): the skip goes on past them all.
+        Case{"AfterCharactersInARow",
+             "MODULE m;\nVAR a;\nBEGIN\n  a := 1 ?? 1;\n  a := 1;\n  a := 1\n  a := 2\nEND m;\n",
+             {"E0@4", "E1@7"}},
+        Case{"AfterADashThatIsNoMinus",
+             "MODULE m;\nVAR a;\nBEGIN\n  a := 1 \xE2\x80\x93 1;\n  a := 1;\n  a := 1\n  a := 2\nEND m;\n",
+             {"E0@4", "E1@7"}},
         Case{"InDeclarations",
              "MODULE m;\nVAR a b;\nCONST k = x;\nVAR c;\n"
              "BEGIN\n  a := k; b := c; c := 1\nEND m;\n",
