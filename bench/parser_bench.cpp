@@ -589,6 +589,22 @@ std::string OneBody(std::size_t bytes, std::string_view opening, std::string_vie
   return text;
 }
 
+// A program of about `bytes` bytes of procedures that each declare `tmp`,
+// and a module body whose last statement is `last`; with `comment`, a
+// comment first that holds the word "foo".
+std::string ManyProcedures(std::size_t bytes, std::string_view last, bool comment) {
+  std::string text = comment ? "MODULE m;\n(* foo *)\nVAR a, b;\n" : "MODULE m;\nVAR a, b;\n";
+  for (int i = 0; text.size() < bytes; ++i) {
+    const std::string n = std::to_string(i);
+    text += "PROCEDURE p" + n + ";\nVAR tmp;\nBEGIN\n  tmp := a + " + n +
+            ";\n  WHILE tmp < 10 DO tmp := tmp + 1 END;\n  b := tmp\nEND p" + n + ";\n";
+  }
+  text += "BEGIN\n  a := 0;\n  ";
+  text += last;
+  text += "\nEND m;\n";
+  return text;
+}
+
 // Times `faulty` and `clean` (a clean text of the same shape) plainly and
 // with hints, in turns; prints what asking for hints adds to the clean
 // check (nothing is made for it), and what the hints add after the
@@ -620,7 +636,10 @@ bool TimeLarge(const char* name, std::string_view clean, std::string_view faulty
 // 1 MB of one module body, with a ';' missing at its end, an unknown name at
 // its start, and a WHILE at its start whose END is missing (its body the
 // whole program: the reading of the text from the last statement before
-// the fault that the parser marks then reads nearly all of it).
+// the fault that the parser marks then reads nearly all of it); and 1 MB of
+// procedures, with a name used in the module's body that each declares
+// (the hint names the last: all the text is read for them), or that only a
+// comment holds.
 void PerCheckLarge(const Options& o) {
   std::string typical;
   {
@@ -632,6 +651,8 @@ void PerCheckLarge(const Options& o) {
   const std::size_t mb = 1 << 20;
   const std::string body = OneBody(mb, "", "  x := 1;\n  x := 2\n");
   const std::string loop = OneBody(mb, "  WHILE x < 1 DO\n", "  x := 1;\n  x := 2\n  END\n");
+  const std::string procedures = ManyProcedures(mb, "a := 1", false);
+  const std::string commented = ManyProcedures(mb, "a := 1", true);
   struct Shape {
     const char* name;
     std::string_view clean;
@@ -644,6 +665,11 @@ void PerCheckLarge(const Options& o) {
       {"1 MB body, an unknown name at its start", body, OneBody(mb, "  z := 1;\n", "  x := 1;\n  x := 2\n")},
       {"1 MB body in a WHILE whose END is missing", loop,
        OneBody(mb, "  WHILE x < 1 DO\n", "  x := 1;\n  x := 2\n")},
+      // Each procedure declares the name: all the text is read for where.
+      {"1 MB procedures, each one's local used outside", procedures,
+       ManyProcedures(mb, "WRITE tmp", false)},
+      // The name written only in a comment: no declaration, no reading.
+      {"1 MB procedures, a name from a comment used", commented, ManyProcedures(mb, "WRITE foo", true)},
   };
   const int rounds = std::max(o.runs, 1) * 5;
   for (const Shape& shape : shapes)

@@ -64,10 +64,12 @@ std::optional<ScannedToken> TextTokens::EndingBefore(std::size_t offset) {
 
 void TextTokens::ReadTo(std::size_t offset) {
   if (ended_ || (!read_.empty() && read_.back().begin >= offset)) return;
-  // Room for the tokens up to `offset` at once, at some four bytes a token:
-  // growing the vector step by step, for a large text, costs more than the
-  // reading. Later reads grow it as usual.
-  if (read_.empty()) read_.reserve((std::min(offset, text_.size()) - next_) / 4 + 16);
+  // Room for the tokens up to `offset` at once, at three bytes a token, as
+  // many as a typical text holds and more (it has one in four bytes or so):
+  // growing the vector, for a large text, costs more than the reading (a
+  // copy of all read so far), and pages reserved but not written cost
+  // nothing. Later reads grow it as usual.
+  if (read_.empty()) read_.reserve((std::min(offset, text_.size()) - next_) / 3 + 16);
   TokenReader reader(text_, next_);
   for (ScannedToken t; reader.Next(t);) {
     read_.push_back(t);
