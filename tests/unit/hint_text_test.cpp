@@ -85,8 +85,9 @@ std::vector<std::tuple<std::size_t, FaultFacts::Construct, std::size_t>> EndsOf(
 }
 
 // The fault's record and the hints' outline read the text from the parser's
-// restart, the last procedure or body it entered before the fault: what
-// they find there must be what a reading from the text's start finds.
+// restart, the last keyword that opened a construct, unit's BEGIN or
+// statement it noted before the fault: what they find there must be what a
+// reading from the text's start finds.
 // Checked with a fault put at the start of every line, and after its first
 // word, of programs whose procedures nest and close before it, with each
 // kind of line end, for the outline at every token up to the fault.
