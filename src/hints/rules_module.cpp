@@ -15,7 +15,8 @@ static void SayEndName(const Scene& s, std::string_view what, ScannedToken headi
   const std::string_view name = s.text.bytes.substr(heading.begin, heading.end - heading.begin);
   hints.push_back({Join({"the ", what, " is named '", name, "' on line ",
                          std::to_string(s.text.At(heading.begin).line),
-                         ", and its END repeats that name: END ", name, ";"}),
+                         ", and its END repeats that name: ", KeywordAsWritten(s.text, symEnd), " ",
+                         name, ";"}),
                    {},
                    Fix{*s.finding.span, std::string(name)}});
 }

@@ -304,7 +304,7 @@ std::string BranchWithEnd(const Text& text, std::size_t keyword, std::size_t end
   }
   const std::string_view body =
       Shortened(text.bytes.substr(statements, end - statements), kShownStatements);
-  return Join({out, body.empty() ? "" : " ", body, " END"});
+  return Join({out, body.empty() ? "" : " ", body, " ", InCaseOf("END", TextOf(text, *word))});
 }
 
 }  // namespace
@@ -322,15 +322,17 @@ bool ElseWithoutEnd(const Scene& s, HintList& hints) {
   // before it has its own.
   const auto closing =
       EndBelow(s.text, s.token.begin, ConstructOutline(), 1, s.token.begin + kShownBranch);
+  // END as the student writes the branch's keyword.
+  const std::string end = InCaseOf("END", s.TokenText());
   const std::string next = closing ? BranchWithEnd(s.text, s.token.begin, closing->begin)
-                                   : Join({s.TokenText(), " ... END"});
+                                   : Join({s.TokenText(), " ... ", end});
   const Span at = *s.finding.span;
   hints.push_back({open.empty() || next.empty()
-                       ? Join({"every branch of an IF ends in its own END: put END before this ",
+                       ? Join({"every branch of an IF ends in its own END: put ", end, " before this ",
                                s.TokenText()})
                        : Join({"every branch of an IF ends in its own END: ", open, " ", next}),
                    {},
-                   Fix{{at.start, at.start}, "END "}});
+                   Fix{{at.start, at.start}, end + " "}});
   return true;
 }
 
@@ -566,7 +568,7 @@ bool BeginForgotten(const Scene& s, HintList& hints) {
   if (!statement) return false;
   const Span at = SpanOf(s.text, *statement);
   hints.push_back({"a BEGIN is missing before the first instruction", at,
-                   Fix{{at.start, at.start}, "BEGIN "}});
+                   Fix{{at.start, at.start}, KeywordAsWritten(s.text, symBegin) + " "}});
   return true;
 }
 
@@ -637,8 +639,8 @@ bool FileEndsEarly(const Scene& s, HintList& hints) {
   }
   // "END" with no name.
   if (s.ExpectedIs({symIdent}) && s.fault.closedBefore == Construct::ModuleBody) {
-    hints.push_back({Join({"the file ends without the module's name and ';' after its END: END ",
-                           module, ";"}),
+    hints.push_back({Join({"the file ends without the module's name and ';' after its END: ",
+                           TextOf(s.text, *before), " ", module, ";"}),
                      end, Fix{end, Join({" ", module, ";"})}});
     return true;
   }
@@ -647,8 +649,9 @@ bool FileEndsEarly(const Scene& s, HintList& hints) {
       s.fault.open.front().kind == Construct::ModuleBody) {
     const unsigned char last = s.text.Byte(s.text.bytes.size() - 1);
     const bool lineEnded = last == '\n' || last == '\r';
-    hints.push_back({Join({"the file ends without the module's END: END ", module, ";"}), {},
-                     Fix{*s.finding.span, Join({lineEnded ? "" : "\n", "END ", module, ";"})}});
+    const std::string end = KeywordAsWritten(s.text, symEnd);
+    hints.push_back({Join({"the file ends without the module's END: ", end, " ", module, ";"}), {},
+                     Fix{*s.finding.span, Join({lineEnded ? "" : "\n", end, " ", module, ";"})}});
     return true;
   }
   return false;
@@ -713,11 +716,12 @@ bool EndPunctuation(const Scene& s, HintList& hints) {
     whose = "a procedure's END";
   }
   if (name.empty()) return false;
+  const std::string_view end = TextOf(s.text, *before);
   if (period) {
-    hints.push_back({Join({whose, " repeats its name and ends with ';': END ", name, ";"}), {},
+    hints.push_back({Join({whose, " repeats its name and ends with ';': ", end, " ", name, ";"}), {},
                      Fix{at, Join({" ", name, ";"})}});
   } else {
-    hints.push_back({Join({whose, " repeats its name: END ", name, ";"}), {},
+    hints.push_back({Join({whose, " repeats its name: ", end, " ", name, ";"}), {},
                      Fix{{at.start, at.start}, Join({" ", name})}});
   }
   return true;

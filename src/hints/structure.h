@@ -97,6 +97,15 @@ inline std::string_view OpeningWord(const Text& text, const Opened& o) {
   return keyword ? TextOf(text, *keyword) : std::string_view{};
 }
 
+// Keyword `k` as this text writes keywords, for the code a note shows or a
+// fix puts in: in the letter case of its MODULE (the language takes any),
+// else upper case.
+inline std::string KeywordAsWritten(const Text& text, TSymbol k) {
+  const auto first = NextToken(text.bytes, 0);
+  const bool module = first && KeywordAt(text.bytes, *first) == symModule;
+  return InCaseOf(Spelling(k), module ? TextOf(text, *first) : std::string_view("MODULE"));
+}
+
 // The name a MODULE or PROCEDURE keyword at `keyword` gives, as written.
 inline std::optional<ScannedToken> NameAfter(const Text& text, std::size_t keyword) {
   const auto word = NextToken(text.bytes, keyword);

@@ -1112,6 +1112,24 @@ const Case kEnds[] = {
          ERR("5:1", EXPECTED(FACTOR, "!none!"))
              NOTE("5:1", "the file ends here, before the program is finished"),
          kNoFix},
+    // Code that a note shows or a fix puts in is written as the program
+    // writes its keywords.
+    Case{"ModuleEndMissingInLowerCase",
+         "module m;\nvar a;\nbegin\n  a := 1\n",
+         ERR("5:1", EXPECTED("END", "!none!"))
+             NOTE("5:1", "the file ends without the module's END: end m;"),
+         Insert(5, 1, "end m;")},
+    Case{"ElseWithoutEndInLowerCase",
+         "module m;\nvar a;\nbegin\n  if a = 1 then a := 2 else a := 3 end\nend m;\n",
+         ERR("4:24", EXPECTED("END", "ELSE"))
+             NOTE("4:24", "every branch of an IF ends in its own END: if a = 1 then a := 2 end else "
+                          "a := 3 end"),
+         Insert(4, 24, "end ")},
+    Case{"BeginForgottenInLowerCase",
+         "module m;\nvar a;\n  a := 1\nend m;\n",
+         ERR("3:5", EXPECTED(";", ":="))
+             NOTE("3:3", "a BEGIN is missing before the first instruction"),
+         Insert(3, 3, "begin ")},
     Case{"ModuleNameMissingAtFileEnd",
          "MODULE m;\nBEGIN\nEND\n",
          ERR("4:1", EXPECTED("Identifier", "!none!"))
