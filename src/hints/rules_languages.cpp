@@ -367,7 +367,7 @@ bool LogicWord(const Scene& s, HintList& hints) {
   if ((!isAnd && !EqualFolded(word, "OR")) || DeclaredElsewhere(s, s.token)) return false;
   if (!DeclarationsInSight(s, NameKey(s.text.bytes, s.token), s.token).empty()) return false;
   hints.push_back(
-      {Join({"there is no ", word, " in this language: a condition compares just two values",
+      {Join({"there is no '", word, "' in this language: a condition compares just two values",
              isAnd && s.ExpectedIs({symThen}) ? ", so put one IF inside another" : ""}),
        {}});
   return true;

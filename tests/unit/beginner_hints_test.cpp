@@ -894,13 +894,13 @@ const Case kOtherLanguages[] = {
     Case{"AndWord",
          "MODULE m;\nVAR a;\nBEGIN\n  IF a > 0 AND a < 9 THEN a := 0 END\nEND m;\n",
          ERR("4:12", EXPECTED("THEN", "Identifier"))
-             NOTE("4:12", "there is no AND in this language: a condition compares just two "
+             NOTE("4:12", "there is no 'AND' in this language: a condition compares just two "
                           "values, so put one IF inside another"),
          kNoFix},
     Case{"OrWord",
          "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 0 OR a > 9 DO a := 0 END\nEND m;\n",
          ERR("4:15", EXPECTED("DO", "Identifier"))
-             NOTE("4:15", "there is no OR in this language: a condition compares just two values"),
+             NOTE("4:15", "there is no 'OR' in this language: a condition compares just two values"),
          kNoFix},
     Case{"NotWord",
          "MODULE m;\nVAR a;\nBEGIN\n  IF NOT (a = 1) THEN a := 1 END\nEND m;\n",
