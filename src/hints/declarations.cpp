@@ -33,7 +33,7 @@ static bool OpensSection(TSymbol word) {
 // surely, must have before it VAR, CONST, PROCEDURE or ",", or ";" with ",",
 // "=" or ";" after it. Where a comment may stand between, it may.
 static bool MayDeclare(std::string_view bytes, std::size_t pos, std::size_t n) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  const auto blank = [](char c) { return IsBlank(static_cast<unsigned char>(c)); };
   std::size_t before = pos;
   while (before > 0 && blank(bytes[before - 1])) --before;
   if (before == 0) return false;

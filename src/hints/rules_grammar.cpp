@@ -2,6 +2,7 @@
 // name what it wanted and what it found.
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "hints/declarations.h"
@@ -20,25 +21,41 @@ bool CommentNeverClosed(const Scene& s, HintList& hints) {
   return true;
 }
 
-// The end of the value after `from` that ends a statement, on one line:
-// names, numbers, operators and parentheses up to a ';', END, ELSE, ELSEIF
-// or the text's end. None where anything else, or nothing, follows.
+// The end of the value after `from` that ends a statement, on one line: a
+// value as an expression writes it (names, numbers, operators between them,
+// parentheses that close), up to a ';', END, ELSE, ELSEIF or the text's
+// end. None where anything else, or nothing, follows.
 static std::optional<std::size_t> StatementValueEnd(std::string_view bytes, std::size_t from) {
-  static constexpr TSymbol kInValue[] = {symIdent, symNumber, symPlus,   symMinus,
-                                         symTimes, symSlash,  symLParen, symRParen};
-  static constexpr TSymbol kAfter[] = {symSemicolon, symEnd, symElse, symElseIf};
+  static constexpr TSymbol kOperators[] = {symPlus, symMinus, symTimes, symSlash};
+  static constexpr TSymbol kAfter[] = {symSemicolon, symEnd, symElse, symElseIf, symNone};
   std::optional<std::size_t> end;
-  bool ends = true;  // what follows the value ends the statement
+  bool wantValue = true;  // a name, number or "(" comes next (or a sign)
+  int depth = 0;
+  bool ends = false;  // the value stands whole, and what follows ends the statement
+  const auto is = [](TSymbol k, std::span<const TSymbol> kinds) {
+    return std::find(kinds.begin(), kinds.end(), k) != kinds.end();
+  };
   ScanText(bytes, from, [&](const ScannedToken& t) {
-    const bool inValue = std::find(std::begin(kInValue), std::end(kInValue), t.kind) != std::end(kInValue);
-    const bool newLine = bytes.substr(from, t.begin - from).find_first_of("\r\n") != std::string_view::npos;
-    if (!inValue || newLine) {
-      ends = !inValue && std::find(std::begin(kAfter), std::end(kAfter), t.kind) != std::end(kAfter);
+    if (bytes.substr(from, t.begin - from).find_first_of("\r\n") != std::string_view::npos ||
+        is(t.kind, kAfter)) {
+      ends = !wantValue && depth == 0 && is(t.kind, kAfter);
       return false;
     }
+    const bool value = t.kind == symIdent || t.kind == symNumber;
+    const bool sign = wantValue && (t.kind == symPlus || t.kind == symMinus) && !end;
+    if (value ? !wantValue
+              : t.kind == symLParen ? !wantValue
+              : t.kind == symRParen ? wantValue || depth == 0
+                                    : !sign && (wantValue || !is(t.kind, kOperators)))
+      return false;
+    if (t.kind == symLParen) ++depth;
+    if (t.kind == symRParen) --depth;
+    wantValue = !(value || t.kind == symRParen);
     end = from = t.end;
     return true;
   });
+  // At the text's end no token stops the reading.
+  if (!ends && end && !wantValue && depth == 0 && !NextToken(bytes, *end)) ends = true;
   return ends ? end : std::nullopt;
 }
 
@@ -50,9 +67,12 @@ bool EqualsForAssignment(const Scene& s, HintList& hints) {
   if (!name || name->kind != symIdent) return false;
   std::string text = Join({"'=' compares two values; to give '", s.TextOf(*name), "' a value, write ':='"});
   const std::string_view bytes = s.text.bytes;
-  if (const auto end = StatementValueEnd(bytes, s.token.end); end && *end - name->begin <= 40)
-    text = Join({text, ": ", bytes.substr(name->begin, s.token.begin - name->begin), ":=",
-                 bytes.substr(s.token.end, *end - s.token.end)});
+  if (const auto end = StatementValueEnd(bytes, s.token.end); end && *end - name->begin <= 40) {
+    std::string fixed = Join({bytes.substr(name->begin, s.token.begin - name->begin), ":=",
+                              bytes.substr(s.token.end, *end - s.token.end)});
+    std::replace(fixed.begin(), fixed.end(), '\t', ' ');  // a note is one plain line
+    text = Join({text, ": ", fixed});
+  }
   hints.push_back({std::move(text), {}, Fix{*s.finding.span, ":="}});
   return true;
 }

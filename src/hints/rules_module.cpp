@@ -34,10 +34,14 @@ bool ProcedureEndName(const Scene& s, HintList& hints) {
     return false;
   const auto heading = NameAfter(s.text, o.lastEnds.back().closed.keyword);
   if (!heading) return false;
-  // "END m;" with the module's name: as likely the module's END, after a
-  // procedure whose own END is missing.
+  // "END m;" with the name of the module or of a procedure around: as
+  // likely that one's END, after a procedure whose own END is missing.
+  const std::string written = NameKey(s.text.bytes, s.token);
   const auto module = ModuleNameToken(s.text.bytes);
   if (module && SameName(s.text.bytes, *module, s.token)) return false;
+  if (std::any_of(s.fault.open.begin(), s.fault.open.end(),
+                  [&](const FaultFacts::Open& o) { return !o.name.empty() && o.name == written; }))
+    return false;
   SayEndName(s, "procedure", *heading, hints);
   return true;
 }

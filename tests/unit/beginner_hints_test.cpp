@@ -177,6 +177,28 @@ const Case kToday[] = {
          ERR("4:5", EXPECTED(":=", "="))
              NOTE("4:5", "'=' compares two values; to give 'a' a value, write ':='"),
          Replace(4, 5, 4, 6, ":=")},
+    // Only a whole value is shown: not one still broken after ':='.
+    Case{"EqualsForAssignmentUnclosed",
+         "MODULE m;\nVAR a;\nBEGIN\n  a = (a + 1\nEND m;\n",
+         ERR("4:5", EXPECTED(":=", "="))
+             NOTE("4:5", "'=' compares two values; to give 'a' a value, write ':='"),
+         Replace(4, 5, 4, 6, ":=")},
+    Case{"EqualsForAssignmentTwoValues",
+         "MODULE m;\nVAR a, b, c;\nBEGIN\n  a = b c;\n  a := 1\nEND m;\n",
+         ERR("4:5", EXPECTED(":=", "="))
+             NOTE("4:5", "'=' compares two values; to give 'a' a value, write ':='"),
+         Replace(4, 5, 4, 6, ":=")},
+    Case{"EqualsForAssignmentOperatorLast",
+         "MODULE m;\nVAR a;\nBEGIN\n  a = 1 +\nEND m;\n",
+         ERR("4:5", EXPECTED(":=", "="))
+             NOTE("4:5", "'=' compares two values; to give 'a' a value, write ':='"),
+         Replace(4, 5, 4, 6, ":=")},
+    // Tabs shown as blanks: a note is one plain line.
+    Case{"EqualsForAssignmentWithTabs",
+         "MODULE m;\nVAR a;\nBEGIN\n  a\t=\t-1\nEND m;\n",
+         ERR("4:5", EXPECTED(":=", "="))
+             NOTE("4:5", "'=' compares two values; to give 'a' a value, write ':=': a := -1"),
+         Replace(4, 5, 4, 6, ":=")},
     Case{"BecomesWithABlank",
          "MODULE m;\nVAR a;\nBEGIN\n  a : = 1\nEND m;\n",
          ERR("4:5", EXPECTED(":=", "Unknown"))
@@ -318,6 +340,13 @@ const Case kNoHint[] = {
     Case{"ModuleNameAfterProcedureEnd",
          "MODULE m;\nVAR x;\nPROCEDURE p;\nBEGIN\n  x := 1\nEND m;\n",
          ERR("6:5", "Error 3: Procedureend P expected, but M found"), kNoFix},
+    Case{"EnclosingProcedureNameAfterProcedureEnd",
+         "MODULE m;\nVAR x;\nPROCEDURE outer;\nPROCEDURE inner;\nBEGIN\n  x := 1\nEND outer;\n"
+         "BEGIN\n  outer\nEND m;\n",
+         ERR("7:5", "Error 3: Procedureend INNER expected, but OUTER found"), kNoFix},
+    Case{"BangEqualsWithoutValue",
+         "MODULE m;\nVAR a;\nBEGIN\n  IF a != THEN a := 2 END\nEND m;\n",
+         ERR("4:8", CHAR("!")), kNoFix},
     // '!' with no value after it to compare.
     Case{"BangBeforeThen",
          "MODULE m;\nVAR a;\nBEGIN\n  IF a = 1 ! THEN a := 2 END\nEND m;\n",
@@ -1304,6 +1333,29 @@ const Case kCharacters[] = {
 
 // A name hidden by a local one, and a name that belongs to another procedure.
 const Case kScopes[] = {
+    // A later declaration found however it is written: after a comment, a
+    // ',' without a blank, a form feed, and as a constant after a ';'. (The
+    // bytes around a name decide whether all the tokens are read for it.)
+#define DECLARED_LATER(place, line) \
+  ERR("4:7", UNKNOWN("CUONT"))      \
+  NOTE(place, "'cuont' is declared only later, on line " line ": declare a name before you use it")
+    Case{"DeclaredLaterAfterComment",
+         "MODULE m;\nVAR count;\nPROCEDURE p;\nBEGIN cuont := 1 END p;\nVAR (* later *) cuont;\n"
+         "BEGIN END m;\n",
+         DECLARED_LATER("5:17", "5"), kNoFix},
+    Case{"DeclaredLaterAfterComma",
+         "MODULE m;\nVAR count;\nPROCEDURE p;\nBEGIN cuont := 1 END p;\nVAR a,cuont;\nBEGIN END m;\n",
+         DECLARED_LATER("5:7", "5"), kNoFix},
+    Case{"DeclaredLaterAfterFormFeed",
+         "MODULE m;\nVAR count;\nPROCEDURE p;\nBEGIN cuont := 1 END p;\nVAR\fcuont;\nBEGIN END m;\n",
+         DECLARED_LATER("5:5", "5"), kNoFix},
+    Case{"DeclaredLaterAsConstant",
+         "MODULE m;\nVAR count;\nPROCEDURE p;\nBEGIN WRITE cuont END p;\nCONST k = 1;\n  cuont = 2;\n"
+         "BEGIN END m;\n",
+         ERR("4:13", UNKNOWN("CUONT"))
+             NOTE("6:3", "'cuont' is declared only later, on line 6: declare a name before you use it"),
+         kNoFix},
+#undef DECLARED_LATER
     Case{"ConstantHidesVariable",
          "MODULE m;\nVAR count;\nPROCEDURE p;\nCONST count = 0;\nBEGIN\n  count := count + 1\n"
          "END p;\nBEGIN\nEND m;\n",
