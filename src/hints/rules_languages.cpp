@@ -445,10 +445,11 @@ bool WordOfOtherLanguages(const Scene& s, HintList& hints) {
     // WRITE writes one value: a list after PRINT has no one WRITE for it.
     const auto rest = RestOfStatement(s);
     if (rest && rest->find(',') != npos) return false;
-    hints.push_back({rest ? Join({"this language writes a value with WRITE: WRITE ", *rest})
+    const std::string write = InCaseOf("WRITE", s.TokenText());
+    hints.push_back({rest ? Join({"this language writes a value with WRITE: ", write, " ", *rest})
                           : std::string("this language writes a value with WRITE"),
                      {},
-                     Fix{*s.finding.span, "WRITE"}});
+                     Fix{*s.finding.span, write}});
     return true;
   }
   if (is("FOR") && next == symIdent) {

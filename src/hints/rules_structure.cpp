@@ -108,8 +108,8 @@ bool SayProcedureNoEnd(const Scene& s, const Opened& procedure, HintList& hints)
   const std::string_view written = TextOf(s.text, *name);
   const auto keyword = NextToken(s.text.bytes, procedure.keyword);
   hints.push_back({Join({"the procedure '", written, "' on line ",
-                         LineText(s.text.At(procedure.keyword).line), " has no 'END ", written,
-                         ";'"}),
+                         LineText(s.text.At(procedure.keyword).line), " has no '",
+                         InCaseOf("END", TextOf(s.text, *keyword)), " ", written, ";'"}),
                    SpanOf(s.text, *keyword)});
   return true;
 }
@@ -125,10 +125,11 @@ bool ElseThenIf(const Text& text, const Opened& o, const Opened* inner) {
 void SayElseIf(const Scene& s, const Opened& elseBranch, HintList& hints) {
   const auto word = NextToken(s.text.bytes, elseBranch.keyword);
   const auto ifWord = NextToken(s.text.bytes, word->end);
-  hints.push_back({"ELSE IF starts a second IF inside the ELSE, which needs its own END; write "
-                   "ELSEIF as one word",
+  const std::string elseIf = InCaseOf("ELSEIF", TextOf(s.text, *word));
+  hints.push_back({Join({"ELSE IF starts a second IF inside the ELSE, which needs its own END; write ",
+                         elseIf, " as one word"}),
                    SpanOf(s.text, *word),
-                   Fix{s.text.SpanOf(word->begin, ifWord->end), "ELSEIF"}});
+                   Fix{s.text.SpanOf(word->begin, ifWord->end), elseIf}});
 }
 
 // The END before the name at fault was meant for the unit it names, the
@@ -413,9 +414,10 @@ bool ProcedureParentheses(const Scene& s, HintList& hints) {
   const auto inside = ReadParentheses(s.text, s.token);
   if (!inside) return false;
   const std::string_view written = TextOf(s.text, *name);
+  const std::string procedure = heading ? Join({TextOf(s.text, *before), " ", written, ";"}) : "";
   const Fix remove{s.text.SpanOf(s.token.begin, inside->end), ""};
   if (inside->names.empty() && inside->onlyNames) {
-    hints.push_back({heading ? Join({"a procedure takes nothing in ( ): PROCEDURE ", written, ";"})
+    hints.push_back({heading ? Join({"a procedure takes nothing in ( ): ", procedure})
                              : Join({"a procedure is called by its name alone: ", written}),
                      {}, remove});
     return true;
@@ -434,8 +436,8 @@ bool ProcedureParentheses(const Scene& s, HintList& hints) {
         return !DeclarationsInSight(s, NameKey(s.text.bytes, t), t).empty();
       });
   if (!newNames) {
-    hints.push_back({Join({"a procedure takes nothing in ( ): PROCEDURE ", written,
-                           "; the values it needs go in variables declared with VAR"}),
+    hints.push_back({Join({"a procedure takes nothing in ( ): ", procedure,
+                           " the values it needs go in variables declared with VAR"}),
                      {}});
     return true;
   }
@@ -578,12 +580,14 @@ bool ThenOrDoMissing(const Scene& s, HintList& hints) {
   const bool then = s.ExpectedIs({symThen});
   if ((!then && !s.ExpectedIs({symDo})) || s.fault.open.empty()) return false;
   if (!StartsStatement(s)) return false;
-  const std::string_view word = then ? "THEN" : "DO";
+  const std::string_view keyword = then ? "THEN" : "DO";
   // "them := 2" after a condition may be THEN written wrong as well.
-  if (s.Found(symIdent) && LikelySlip(s.TokenText(), word)) return false;
+  if (s.Found(symIdent) && LikelySlip(s.TokenText(), keyword)) return false;
   const auto before = s.tokens.EndingBefore(s.token.begin);
   if (!before) return false;
   const std::size_t opener = s.text.Offset(s.fault.open.front().keyword);
+  // As the student writes the IF or WHILE.
+  const std::string word = InCaseOf(keyword, OpeningWord(s.text, {s.fault.open.front().kind, opener}));
   const Position end = s.text.At(before->end);
   const std::string text =
       OnOneLine(s.text, opener, before->end)

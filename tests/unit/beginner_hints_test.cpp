@@ -959,8 +959,22 @@ const Case kOtherLanguages[] = {
     Case{"PrintInSmallLetters",
          "MODULE m;\nVAR a;\nBEGIN\n  print a\nEND m;\n",
          ERR("4:3", UNKNOWN("PRINT"))
-             NOTE("4:3", "this language writes a value with WRITE: WRITE a"),
-         Replace(4, 3, 4, 8, "WRITE")},
+             NOTE("4:3", "this language writes a value with WRITE: write a"),
+         Replace(4, 3, 4, 8, "write")},
+    // The other keywords a note shows or a fix puts in, in the case the
+    // program writes the keyword at hand.
+    Case{"ThenMissingInLowerCase",
+         "module m;\nvar a;\nbegin\n  if a = 1\n    a := 2\n  end\nend m;\n",
+         ERR("5:5", EXPECTED("THEN", "Identifier"))
+             NOTE("4:11", "then is missing after 'if a = 1'"),
+         Insert(4, 11, " then")},
+    Case{"ElseIfInLowerCase",
+         "module m;\nvar a;\nbegin\n  if a = 1 then a := 1 end else if a = 2 then a := 2 end\n"
+         "end m;\n",
+         ERR("5:5", EXPECTED("END", "Identifier"))
+             NOTE("4:28", "ELSE IF starts a second IF inside the ELSE, which needs its own END; "
+                          "write elseif as one word"),
+         Replace(4, 28, 4, 35, "elseif")},
     Case{"ForLoop",
          "MODULE m;\nVAR i;\nBEGIN\n  FOR i := 1 TO 10 DO WRITE i END\nEND m;\n",
          ERR("4:3", UNKNOWN("FOR"))
