@@ -107,6 +107,12 @@ ConstructEffect EffectOf(TSymbol sym, std::optional<Construct> innermost) {
 
 }  // namespace
 
+FaultFacts::Construct InBody(FaultFacts::Construct kind) {
+  for (const Step& step : kSteps)
+    if (step.from == kind) return step.to;
+  return kind;
+}
+
 ConstructOutline::ConstructOutline(const FaultFacts::Restart& restart) {
   for (const FaultFacts::Restart::Open& o : restart.open) {
     open.push_back({o.kind, {}, {}});

@@ -43,6 +43,11 @@ struct ConstructOutline {
   void TakeKeyword(TSymbol sym, std::size_t at);
 };
 
+// The construct `kind` turns into at its BEGIN, THEN or DO, as the table of
+// keywords has it: where a statement stands inside it. `kind` itself where
+// none turns it.
+FaultFacts::Construct InBody(FaultFacts::Construct kind);
+
 // Fills in `fault.open` and `fault.closedBefore` for the token at fault,
 // which starts at `at` in `text`, the checked source. Runs the scanner
 // again over the text before that token from the parser's restart (else

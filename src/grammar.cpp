@@ -7,6 +7,7 @@
 
 #include "diagnostics.h"
 #include "failure.h"
+#include "fault.h"
 #include "ident_table.h"
 #include "scanner.h"
 
@@ -89,7 +90,9 @@ FaultFacts* Fault = nullptr;
 // notes a restart first, so between the last restart and the fault the
 // constructs only close: the entries that restart names are still there
 // at the fault. What THEN, DO and BEGIN turned need not be noted: a
-// construct with a statement inside it is in its body (InBody).
+// construct with a statement inside it is in its body (InBody, from the
+// record's table); only a PROCEDURE, or a unit's BEGIN, stands in a
+// heading.
 //
 // Kept only while a fault may be recorded (Recording); a check without
 // hints pays a test at each keyword, and a count at each statement. Before
@@ -112,8 +115,8 @@ std::uint64_t RestartAt = 0;
 std::size_t RestartOpen = 0;  // the constructs open at it
 std::uint64_t BranchIf = 0;
 
-// Whether a fault may still be recorded: hints are asked for, and no error
-// has been found yet.
+// Whether a fault may still be recorded: hints are asked for, and the
+// parser has reported no error yet (FaultIsFirst asks the scanner's too).
 bool Recording = false;
 
 void NoteRestart(RestartKind kind) {
@@ -196,20 +199,6 @@ void NoteBody() {
 inline void NoteEnd() {
   if (Recording) [[unlikely]]
     --ConstructsOpen;
-}
-
-// A construct as it stands once a statement is inside it: past its BEGIN,
-// THEN or DO. Only a PROCEDURE, or a unit's BEGIN, stands in a construct
-// before that: in its heading.
-FaultFacts::Construct InBody(FaultFacts::Construct kind) {
-  using C = FaultFacts::Construct;
-  switch (kind) {
-    case C::ModuleHead: return C::ModuleBody;
-    case C::ProcedureHead: return C::ProcedureBody;
-    case C::IfCondition: return C::ThenBranch;
-    case C::WhileCondition: return C::WhileBody;
-    default: return kind;
-  }
 }
 
 // Whether the error found now is the one whose facts are recorded: the
@@ -349,15 +338,6 @@ bool Restarts(TSymbol s, bool declaring) {
          (declaring && s == symBegin);
 }
 
-// Skips tokens up to one that can restart a construct: PROCEDURE, VAR or
-// CONST anywhere; ";", END, ELSE or ELSEIF outside the constructs skipped;
-// in declarations also BEGIN. `open` is the first token of the statement
-// that failed: a BEGIN, IF or WHILE there is a construct still open. Each
-// construct the skip meets is passed over whole, with its ";", END and
-// branches, and a THEN or DO met outside any tells of an IF or WHILE whose
-// head failed. In declarations the names skipped count as declared, unless
-// a token that no declaration has shows that they stood in statements. At
-// the end of the source the check ends.
 // The next token of a skip. An unexpected character there is reported, or
 // held back, as any is, and the skip goes on past it rather than leaving
 // the handler that called the skip.
@@ -368,6 +348,15 @@ void SkipSymbol() {
   }
 }
 
+// Skips tokens up to one that can restart a construct: PROCEDURE, VAR or
+// CONST anywhere; ";", END, ELSE or ELSEIF outside the constructs skipped;
+// in declarations also BEGIN. `open` is the first token of the statement
+// that failed: a BEGIN, IF or WHILE there is a construct still open. Each
+// construct the skip meets is passed over whole, with its ";", END and
+// branches, and a THEN or DO met outside any tells of an IF or WHILE whose
+// head failed. In declarations the names skipped count as declared, unless
+// a token that no declaration has shows that they stood in statements. At
+// the end of the source the check ends.
 [[gnu::cold, gnu::noinline]] void SkipToRestart(TSymbol open, bool declaring) {
   std::vector<TSymbol> opened;
   std::vector<std::string> names;  // skipped in declarations, until a statement shows
