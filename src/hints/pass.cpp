@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <iterator>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,42 +18,39 @@
 namespace hinting {
 namespace {
 
+// Each code's rules, tried in order: the first that applies wins.
+constexpr Rule kE0[] = {ByteOrderMark, QuoteCharacter, BangForNotEqual, CommentInBraces, LogicOfC,
+                        CharacterShown};
+constexpr Rule kE1[] = {
+    NameCutShort, HexadecimalOfC, DecimalFraction, NumberBeforeName, CommentOfC,
+    RelationOfOtherLanguages, AssignmentOfC, LogicWord, CommentNeverClosed, FileEndsEarly,
+    EqualsForAssignment, BecomesWithBlank, BecomesInConstant, AnglesForNotEqual,
+    SignAfterOperator, SignedConstant, ElseWithoutEnd, SemicolonBeforeElse, ElseIfAfterElse,
+    MisspeltKeyword, KeywordTakenForName, KeywordAsName, TypeInDeclaration, BeginForgotten,
+    DeclarationAfterBegin, ProcedureParentheses, ThenOrDoMissing, EndPunctuation, EndMissing,
+    SemicolonMissing, VariableHidesCall, FileEndsHere};
+constexpr Rule kE3[] = {ProcedureEndName};
+constexpr Rule kE4[] = {NameCutShort,         ModuleNameUsed, DeclaredOutOfSight,
+                        WordOfOtherLanguages, NotWord,        NameMisspelt};
+constexpr Rule kE5[] = {NameHidden, ProcedureAsValue};
+constexpr Rule kE8[] = {NameHidden, ConstantAssigned};
+constexpr Rule kL1[] = {LiteralTooLarge};
+constexpr Rule kF5[] = {NestedTooDeeply};
+constexpr Rule kW1[] = {ModuleEndName};
+constexpr Rule kW2[] = {CodeAfterEnd};
+
 struct RulesOf {
   std::string_view code;
-  std::vector<Rule> rules;  // tried in order; the first that applies wins
+  std::span<const Rule> rules;
 };
 
-const std::vector<RulesOf>& RuleTable() {
-  static const std::vector<RulesOf> table = {
-      {"E0",
-       {ByteOrderMark, QuoteCharacter, BangForNotEqual, CommentInBraces, LogicOfC,
-        CharacterShown}},
-      {"E1",
-       {NameCutShort, HexadecimalOfC, DecimalFraction, NumberBeforeName, CommentOfC,
-        RelationOfOtherLanguages, AssignmentOfC, LogicWord, CommentNeverClosed, FileEndsEarly,
-        EqualsForAssignment, BecomesWithBlank, BecomesInConstant, AnglesForNotEqual,
-        SignAfterOperator, SignedConstant, ElseWithoutEnd, SemicolonBeforeElse, ElseIfAfterElse,
-        MisspeltKeyword, KeywordTakenForName, KeywordAsName, TypeInDeclaration, BeginForgotten,
-        DeclarationAfterBegin, ProcedureParentheses, ThenOrDoMissing, EndPunctuation, EndMissing,
-        SemicolonMissing, VariableHidesCall, FileEndsHere}},
-      {"E3", {ProcedureEndName}},
-      {"E4",
-       {NameCutShort, ModuleNameUsed, DeclaredOutOfSight, WordOfOtherLanguages, NotWord,
-        NameMisspelt}},
-      {"E5", {NameHidden, ProcedureAsValue}},
-      {"E8", {NameHidden, ConstantAssigned}},
-      {"L1", {LiteralTooLarge}},
-      {"F5", {NestedTooDeeply}},
-      {"W1", {ModuleEndName}},
-      {"W2", {CodeAfterEnd}},
-  };
-  return table;
-}
+constexpr RulesOf kRuleTable[] = {{"E0", kE0}, {"E1", kE1}, {"E3", kE3}, {"E4", kE4}, {"E5", kE5},
+                                  {"E8", kE8}, {"L1", kL1}, {"F5", kF5}, {"W1", kW1}, {"W2", kW2}};
 
 void HintFinding(const Text& text, TextTokens& tokens, const FaultFacts& fault, Finding& finding) {
-  const auto entry = std::find_if(RuleTable().begin(), RuleTable().end(),
+  const auto entry = std::find_if(std::begin(kRuleTable), std::end(kRuleTable),
                                   [&](const RulesOf& r) { return r.code == finding.code; });
-  if (entry == RuleTable().end()) return;
+  if (entry == std::end(kRuleTable)) return;
   if (!finding.span) return;  // every rule reads the token at fault
   const ScannedToken token{text.Offset(finding.span->start), text.Offset(finding.span->end)};
   const Scene scene{text, tokens, finding, fault, token};
