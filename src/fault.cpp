@@ -149,8 +149,9 @@ const FaultFacts::Restart* RestartOf(const FaultFacts& fault, TextTokens& tokens
     TokenReader reader(text, static_cast<std::size_t>(at));
     return reader.Next(t) && t.begin == at ? t.kind : symNone;
   };
-  static constexpr TSymbol kNoted[] = {symIdent, symWrite,  symModule, symProcedure, symBegin, symIf,
-                                       symElseIf, symThen, symElse,   symWhile,     symDo};
+  // A statement's first token, or a keyword that opens a construct.
+  static constexpr TSymbol kNoted[] = {symIdent, symWrite,  symModule, symProcedure, symBegin,
+                                       symIf,    symElseIf, symElse,   symWhile};
   const TSymbol first = kindAt(r.at);
   if (std::find(std::begin(kNoted), std::end(kNoted), first) == std::end(kNoted)) return nullptr;
   if (!r.open.empty() && kindAt(r.open.front().keyword) != symModule) return nullptr;

@@ -108,12 +108,11 @@ enum class RestartKind : std::uint8_t {
   Start,   // a statement, or a keyword that opens a construct at a statement's start
   Unit,    // MODULE or PROCEDURE, which open a unit among declarations
   Turn,    // a unit's BEGIN, which turns its heading into its body
-  Branch,  // ELSEIF or ELSE, which open a branch of the IF at BranchIf
+  Branch,  // ELSEIF or ELSE, which open a branch of an IF
 };
 RestartKind Restarted = RestartKind::None;
 std::uint64_t RestartAt = 0;
 std::size_t RestartOpen = 0;  // the constructs open at it
-std::uint64_t BranchIf = 0;
 
 // Whether a fault may still be recorded: hints are asked for, and the
 // parser has reported no error yet (FaultIsFirst asks the scanner's too).
@@ -184,10 +183,8 @@ void NoteUnit(FaultFacts::Construct kind) {
 // At ELSEIF or ELSE, which open a branch of kind `kind` in the IF
 // statement that starts at `ifStart`.
 inline void NoteBranch(FaultFacts::Construct kind, std::uint64_t ifStart) {
-  if (!Recording) [[likely]]
-    return;
-  BranchIf = ifStart;
-  Open(kind, RestartKind::Branch, ifStart);
+  if (Recording) [[unlikely]]
+    Open(kind, RestartKind::Branch, ifStart);
 }
 
 // At a unit's BEGIN: a restart, for a unit's declarations may be long.
@@ -228,7 +225,9 @@ bool NoteFault() {
                                                    : Restarted == K::Unit || Restarted == K::Turn;
       if (!inHeading) r.open[i].kind = InBody(r.open[i].kind);
     }
-    if (Restarted == K::Branch) r.inStatement = BranchIf;
+    // The branch the restart's keyword opened holds its IF's start (it is
+    // there still: any later one would be a later restart).
+    if (Restarted == K::Branch) r.inStatement = Constructs[RestartOpen].statement;
     r.startsStatement = Restarted != K::Branch;
   }
   return true;

@@ -365,7 +365,7 @@ bool BangForNotEqual(const Scene& s, HintList& hints) {
   if (s.text.Byte(s.token.begin) != '!' || s.text.Byte(s.token.begin + 1) != '=') return false;
   if (!InCondition(OpenAt(s, s.token.begin))) return false;
   const auto next = NextToken(s.text.bytes, s.token.begin + 2);  // "a != THEN": no value to compare
-  if (!next || !(next->kind == symIdent || next->kind == symNumber || next->kind == symLParen)) return false;
+  if (!next || !StartsFactor(next->kind)) return false;
   hints.push_back({"not-equal is written '#'", {},
                    Fix{s.text.SpanOf(s.token.begin, s.token.begin + 2), "#"}});
   return true;

@@ -26,27 +26,23 @@ bool CommentNeverClosed(const Scene& s, HintList& hints) {
 // parentheses that close), up to a ';', END, ELSE, ELSEIF or the text's
 // end. None where anything else, or nothing, follows.
 static std::optional<std::size_t> StatementValueEnd(std::string_view bytes, std::size_t from) {
-  static constexpr TSymbol kOperators[] = {symPlus, symMinus, symTimes, symSlash};
-  static constexpr TSymbol kAfter[] = {symSemicolon, symEnd, symElse, symElseIf, symNone};
   std::optional<std::size_t> end;
   bool wantValue = true;  // a name, number or "(" comes next (or a sign)
   int depth = 0;
   bool ends = false;  // the value stands whole, and what follows ends the statement
-  const auto is = [](TSymbol k, std::span<const TSymbol> kinds) {
-    return std::find(kinds.begin(), kinds.end(), k) != kinds.end();
-  };
   ScanText(bytes, from, [&](const ScannedToken& t) {
     if (bytes.substr(from, t.begin - from).find_first_of("\r\n") != std::string_view::npos ||
-        is(t.kind, kAfter)) {
-      ends = !wantValue && depth == 0 && is(t.kind, kAfter);
+        EndsStatement(t.kind)) {
+      ends = !wantValue && depth == 0 && EndsStatement(t.kind);
       return false;
     }
     const bool value = t.kind == symIdent || t.kind == symNumber;
     const bool sign = wantValue && (t.kind == symPlus || t.kind == symMinus) && !end;
+    const bool op = t.kind >= symPlus && t.kind <= symSlash;  // + - * /
     if (value ? !wantValue
               : t.kind == symLParen ? !wantValue
               : t.kind == symRParen ? wantValue || depth == 0
-                                    : !sign && (wantValue || !is(t.kind, kOperators)))
+                                    : !sign && (wantValue || !op))
       return false;
     if (t.kind == symLParen) ++depth;
     if (t.kind == symRParen) --depth;

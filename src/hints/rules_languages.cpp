@@ -43,11 +43,6 @@ static std::size_t LineEnd(std::string_view bytes, std::size_t at) {
   return end == npos ? bytes.size() : end;
 }
 
-// The kinds that end a statement.
-static bool EndsStatement(TSymbol k) {
-  return k == symSemicolon || k == symEnd || k == symElse || k == symElseIf || k == symNone;
-}
-
 static bool IsValueStart(TSymbol k) {
   return k == symIdent || k == symNumber || k == symLParen || k == symPlus || k == symMinus;
 }
@@ -305,7 +300,7 @@ bool LogicOfC(const Scene& s, HintList& hints) {
   if (c == '!') {
     // "IF a = 1 ! THEN": no value follows to compare.
     const auto next = NextToken(bytes, s.token.end);
-    if (!next || !(next->kind == symIdent || next->kind == symNumber || next->kind == symLParen)) return false;
+    if (!next || !StartsFactor(next->kind)) return false;
     hints.push_back({NoNot("'!'", s, s.token.begin + 1), {}});
     return true;
   }

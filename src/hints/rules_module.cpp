@@ -37,8 +37,6 @@ bool ProcedureEndName(const Scene& s, HintList& hints) {
   // "END m;" with the name of the module or of a procedure around: as
   // likely that one's END, after a procedure whose own END is missing.
   const std::string written = NameKey(s.text.bytes, s.token);
-  const auto module = ModuleNameToken(s.text.bytes);
-  if (module && SameName(s.text.bytes, *module, s.token)) return false;
   if (std::any_of(s.fault.open.begin(), s.fault.open.end(),
                   [&](const FaultFacts::Open& o) { return !o.name.empty() && o.name == written; }))
     return false;

@@ -662,30 +662,16 @@ bool FileEndsEarly(const Scene& s, HintList& hints) {
 }
 
 // The file ends where the parser wanted more, and no rule above says
-// more: that it ends there is plain, and what is still open inside it.
+// more: that it ends there is plain, and so is the construct still open
+// inside it, as a missing END names it.
 bool FileEndsHere(const Scene& s, HintList& hints) {
   if (!s.Found(symNone)) return false;
-  std::string text = "the file ends here, before the program is finished";
-  if (!s.fault.open.empty()) {
-    const FaultFacts::Open& o = s.fault.open.front();  // the innermost
-    const Opened opened{o.kind, s.text.Offset(o.keyword)};
-    const std::string line = std::to_string(o.keyword.line);
-    switch (o.kind) {
-      case Construct::WhileBody:
-      case Construct::ThenBranch:
-      case Construct::ElseBranch:
-      case Construct::Block:
-        text = Join({text, ": the ", OpeningWord(s.text, opened), " on line ", line, " has no END yet"});
-        break;
-      case Construct::ProcedureBody:
-        if (const auto name = NameAfter(s.text, opened.keyword))
-          text = Join({text, ": the procedure '", TextOf(s.text, *name), "' on line ", line,
-                       " has no END yet"});
-        break;
-      default: break;
-    }
-  }
-  hints.push_back({std::move(text), {}});
+  hints.push_back({"the file ends here, before the program is finished", {}});
+  if (s.fault.open.empty()) return true;
+  const FaultFacts::Open& o = s.fault.open.front();  // the innermost
+  const Opened opened{o.kind, s.text.Offset(o.keyword)};
+  if (IsBody(o.kind)) SayNoEnd(s, opened, hints);
+  if (o.kind == Construct::ProcedureBody) SayProcedureNoEnd(s, opened, hints);
   return true;
 }
 

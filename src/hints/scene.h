@@ -18,6 +18,15 @@ using Construct = FaultFacts::Construct;
 // What may start a factor, as the parser expects it.
 constexpr TSymbol kFactorStart[] = {symIdent, symNumber, symLParen};
 
+inline bool StartsFactor(TSymbol k) {
+  return std::find(std::begin(kFactorStart), std::end(kFactorStart), k) != std::end(kFactorStart);
+}
+
+// The kinds that end a statement.
+inline bool EndsStatement(TSymbol k) {
+  return k == symSemicolon || k == symEnd || k == symElse || k == symElseIf || k == symNone;
+}
+
 // A construct with the offset of its opening keyword.
 struct Opened {
   Construct kind;

@@ -1136,14 +1136,14 @@ const Case kEnds[] = {
     Case{"FileEndsInWhile",
          "MODULE m;\nVAR a;\nBEGIN\n  WHILE a < 1 DO\n",
          ERR("5:1", EXPECTED("END", "!none!"))
-             NOTE("5:1", "the file ends here, before the program is finished: the WHILE on line 4 "
-                         "has no END yet"),
+             NOTE("5:1", "the file ends here, before the program is finished")
+                 NOTE("4:3", "the WHILE on line 4 has no END"),
          kNoFix},
     Case{"FileEndsInProcedure",
          "MODULE m;\nPROCEDURE p;\nBEGIN\n",
          ERR("4:1", EXPECTED("END", "!none!"))
-             NOTE("4:1", "the file ends here, before the program is finished: the procedure 'p' "
-                         "on line 2 has no END yet"),
+             NOTE("4:1", "the file ends here, before the program is finished")
+                 NOTE("2:1", "the procedure 'p' on line 2 has no 'END p;'"),
          kNoFix},
     Case{"FileEndsAfterDeclarations",
          "MODULE m;\nVAR a;\n",
